@@ -1,0 +1,47 @@
+# Shared by the scripts in this folder: where things are, and installing what a job needs on Debian 12.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# Building and running the application.
+run_packages=(ca-certificates cmake fuse3 g++ libfmt-dev ninja-build nlohmann-json3-dev pkg-config rclone)
+# Building for Windows, and the test programs.
+build_packages=(g++-mingw-w64-x86-64-posix googletest)
+# Checking and testing.
+test_packages=(chromium clang-format-19 clang-tidy-19 curl fonts-noto-cjk git openssh-server wine wine64)
+
+say() { printf '\n== %s\n' "$*"; }
+
+install_packages() {
+    local package missing=() as_root=()
+    for package; do
+        [[ $(dpkg-query -W -f '${db:Status-Status}' "$package" 2>/dev/null) == installed ]] || missing+=("$package")
+    done
+    # Any Node from 18 on will do, wherever it came from.
+    command -v npm >/dev/null || missing+=(nodejs npm)
+    ((${#missing[@]})) || return 0
+
+    ((EUID == 0)) || as_root=(sudo)
+    say "Installing with ${as_root[*]:+sudo }apt-get: ${missing[*]}"
+    "${as_root[@]}" apt-get update -qq
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -qq --no-install-recommends "${missing[@]}"
+}
+
+install_node_modules() {
+    local folder
+    for folder; do
+        [[ $folder/node_modules/.package-lock.json -nt $folder/package-lock.json ]] && continue
+        say "Installing the npm packages of $folder/"
+        (cd "$folder" && npm ci)
+    done
+}
+
+# build PRESET [TARGET...] builds in build/PRESET, with the tests unless VELTO_TESTS is OFF.
+build() {
+    local preset=$1 tests=${VELTO_TESTS:-ON}
+    shift
+    say "Building for $preset"
+    if [[ ! -f build/$preset/build.ninja ]] || ! grep -qx "VELTO_TESTS:BOOL=$tests" "build/$preset/CMakeCache.txt"; then
+        cmake --preset "$preset" --log-level=WARNING -D "VELTO_TESTS=$tests"
+    fi
+    cmake --build "build/$preset" --target "${@:-all}"
+}
