@@ -1,0 +1,169 @@
+#include "platform/files.hpp"
+
+#include "base/scope_exit.hpp"
+#include "platform/environment.hpp"
+#include "platform/windows/win32.hpp"
+
+// What is created under the user's application-data folder is private to the user by inheritance, so nothing here
+// sets access rights.
+namespace velto::platform {
+
+namespace {
+
+constexpr DWORD share_everything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+Result<Handle> open_path(std::string const& path, DWORD access, DWORD disposition, DWORD flags)
+{
+    auto const name = TRY(to_system_text(path));
+    return own(CreateFileW(name.c_str(), access, share_everything, nullptr, disposition, flags, nullptr));
+}
+
+std::chrono::nanoseconds since_1970(FILETIME time)
+{
+    constexpr int64_t ticks_from_1601 = 116'444'736'000'000'000;
+    auto const ticks = static_cast<int64_t>(uint64_t { time.dwHighDateTime } << 32 | time.dwLowDateTime);
+    return std::chrono::nanoseconds(std::max<int64_t>(ticks - ticks_from_1601, 0) * 100);
+}
+
+Result<> write_to_disk(std::string const& path, std::string_view content)
+{
+    auto const file = TRY(File::create_private(path));
+    while (!content.empty()) {
+        DWORD count = 0;
+        if (!WriteFile(file.handle().get(), content.data(), static_cast<DWORD>(content.size()), &count, nullptr))
+            return system_failure();
+        content.remove_prefix(count);
+    }
+    if (!FlushFileBuffers(file.handle().get()))
+        return system_failure();
+    return {};
+}
+
+Result<> move_over(std::wstring const& source, std::wstring const& destination)
+{
+    // Virus scanners and indexers open a new file for a moment, and it cannot be moved meanwhile.
+    constexpr int attempts = 20;
+    constexpr DWORD pause_ms = 25;
+    for (int attempt = 1;; ++attempt) {
+        if (MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return {};
+        auto const error = GetLastError();
+        if (attempt == attempts || (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION))
+            return system_failure(error);
+        Sleep(pause_ms);
+    }
+}
+
+}
+
+Result<FileInfo> inspect(std::string const& path)
+{
+    auto const file = TRY(open_path(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!GetFileInformationByHandle(file.get(), &info))
+        return system_failure();
+    auto const kind = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::Directory : FileKind::Regular;
+    return FileInfo { kind, since_1970(info.ftLastWriteTime) };
+}
+
+bool is_missing(std::string const& path)
+{
+    auto const name = to_wide(path);
+    if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+}
+
+Result<File> File::open_for_reading(std::string const& path)
+{
+    return File(TRY(open_path(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN)));
+}
+
+Result<File> File::create_private(std::string const& path)
+{
+    return File(TRY(open_path(path, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL)));
+}
+
+Result<size_t> File::read(std::span<char> buffer)
+{
+    DWORD count = 0;
+    if (!ReadFile(m_handle.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &count, nullptr))
+        return system_failure();
+    return count;
+}
+
+Result<uint64_t> File::size() const
+{
+    LARGE_INTEGER size {};
+    if (!GetFileSizeEx(m_handle.get(), &size))
+        return system_failure();
+    return size.QuadPart;
+}
+
+Result<> File::seek(uint64_t offset)
+{
+    if (!SetFilePointerEx(m_handle.get(), { .QuadPart = static_cast<LONGLONG>(offset) }, nullptr, FILE_BEGIN))
+        return system_failure();
+    return {};
+}
+
+Result<> replace_file(std::string const& path, std::string_view content)
+{
+    // Named after the process, because a second instance of the application may be saving too.
+    auto const temporary = fmt::format("{}.{}.tmp", path, GetCurrentProcessId());
+    ScopeExit const clean_up([&] { std::ignore = remove_file(temporary); });
+    TRY(write_to_disk(temporary, content));
+    return move_over(to_wide(temporary), to_wide(path));
+}
+
+Result<> remove_file(std::string const& path)
+{
+    auto const name = TRY(to_system_text(path));
+    if (!DeleteFileW(name.c_str()))
+        return system_failure();
+    return {};
+}
+
+Result<> create_directories(std::string const& path, Access access)
+{
+    if (path.empty() || exists_as(FileKind::Directory, path))
+        return {};
+    if (auto const parent = paths.parent(path))
+        TRY(create_directories(*parent, access));
+    auto const name = TRY(to_system_text(path));
+    if (CreateDirectoryW(name.c_str(), nullptr))
+        return {};
+
+    auto error = system_failure();
+    if (exists_as(FileKind::Directory, path))
+        return {};
+    return error;
+}
+
+Result<Strings> list_directory(std::string const& path)
+{
+    auto const pattern = TRY(to_system_text(paths.join(path, "*")));
+    WIN32_FIND_DATAW entry {};
+    auto* const search = FindFirstFileW(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return system_failure();
+    ScopeExit const end_search([&] { FindClose(search); });
+
+    Strings names;
+    do {
+        if (auto name = to_utf8(entry.cFileName); name != "." && name != "..")
+            names.push_back(std::move(name));
+    } while (FindNextFileW(search, &entry));
+    return names;
+}
+
+Result<uint64_t> free_space(std::string const& path)
+{
+    auto const name = TRY(to_system_text(path));
+    ULARGE_INTEGER available {};
+    if (!GetDiskFreeSpaceExW(name.c_str(), &available, nullptr, nullptr))
+        return system_failure();
+    return available.QuadPart;
+}
+
+}
