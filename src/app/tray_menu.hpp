@@ -1,0 +1,24 @@
+#pragma once
+
+#include "base/context.hpp"
+
+#include <string>
+#include <vector>
+
+namespace velto {
+
+struct TrayItem {
+    std::string id; ///< Empty for a separator.
+    std::string text;
+    bool enabled = true;
+
+    bool is_separator() const { return id.empty(); }
+    bool operator==(TrayItem const&) const = default;
+};
+
+using TrayMenu = std::vector<TrayItem>;
+
+/// What cannot be read counts as empty: the menu must always offer a way to show the window and to quit.
+TrayMenu build_tray_menu(Context const&);
+
+}
