@@ -45,3 +45,11 @@ function(velto_layer name)
     add_library(velto_${name} STATIC ${layer_SOURCES})
     target_link_libraries(velto_${name} PUBLIC velto_options ${layer_USES})
 endfunction()
+
+# velto_embed(<file> <output>) writes the file's bytes as a list of numbers, to be included in an array.
+function(velto_embed file output)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${file}")
+    file(READ "${file}" bytes HEX)
+    string(REGEX REPLACE "(..)" "0x\\1," bytes "${bytes}")
+    file(CONFIGURE OUTPUT "${output}" CONTENT "${bytes}")
+endfunction()

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shell/gtk/glib.hpp"
+#include "shell/shell.hpp"
+
+#include <libayatana-appindicator/app-indicator.h>
+
+namespace velto::shell {
+
+/// The tray icon. The desktop draws it and its menu, which it reads over D-Bus.
+class Tray {
+public:
+    using ItemChosen = std::function<void(std::string_view id)>;
+
+    /// The desktop takes an icon only as a file. Saves one in the user's runtime folder and gives its path.
+    static Result<std::string> save_icon(GdkPixbuf*, std::string const& identifier);
+
+    Tray(std::string const& id, std::string const& icon_path, ItemChosen);
+    Tray(Tray const&) = delete;
+    Tray& operator=(Tray const&) = delete;
+    ~Tray();
+
+    void set_menu(std::vector<MenuItem> const&);
+
+private:
+    GtkWidget* create_item(MenuItem const&);
+    void on_activate(GtkMenuItem*);
+
+    ItemChosen m_item_chosen;
+    Owned<GtkWidget, gtk_widget_destroy> m_menu;
+    Owned<AppIndicator> m_indicator;
+};
+
+}
