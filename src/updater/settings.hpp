@@ -9,10 +9,6 @@ struct UpdaterSettings {
     std::string endpoint; ///< The manifest's HTTPS address.
     std::string public_key; ///< A minisign public-key file, in Base64.
     std::string current_version;
-
-    /// A PEM file with the only authorities to trust. Empty, as it is outside tests, means the system's. Windows always
-    /// asks the system.
-    std::string trusted_certificates;
 };
 
 }

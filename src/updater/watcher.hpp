@@ -16,6 +16,9 @@ struct UpdateHooks {
     std::function<void()> exit; ///< Shuts down in order, with exit code 0.
 };
 
+/// One round of checking, installing, announcing and restarting. A failure leaves only a line on standard error.
+void check_for_updates(UpdaterSettings const&, UpdateHooks const&);
+
 /// Keeps the installed application current, from a thread of its own: checks now, and a day after each check.
 void spawn_update_watcher(UpdaterSettings, UpdateHooks);
 

@@ -1,4 +1,4 @@
-#include "platform/files.hpp"
+#include "platform/linux/files.hpp"
 
 #include "platform/environment.hpp"
 #include "platform/linux/posix.hpp"
@@ -27,7 +27,18 @@ Result<Handle> open_path(std::string const& path, int flags)
     return own(uninterrupted([&] { return open(name, flags | O_CLOEXEC, private_file_mode); }));
 }
 
-Result<> write_and_rename(std::string const& temporary, std::string_view content, std::string const& path)
+Result<> set_permissions(Handle const& file, FilePermissions const& permissions)
+{
+    // Only root may give a file away, while anyone may choose among their own groups.
+    if (fchown(file.get(), permissions.owner, permissions.group) != 0)
+        std::ignore = fchown(file.get(), geteuid(), permissions.group);
+    if (fchmod(file.get(), permissions.mode) != 0)
+        return system_failure();
+    return {};
+}
+
+Result<> write_and_rename(std::string const& temporary, std::string_view content, std::string const& path,
+    std::optional<FilePermissions> const& permissions)
 {
     auto const file = TRY(File::create_private(temporary));
     while (!content.empty()) {
@@ -36,6 +47,8 @@ Result<> write_and_rename(std::string const& temporary, std::string_view content
             return system_failure();
         content.remove_prefix(count);
     }
+    if (permissions)
+        TRY(set_permissions(file.handle(), *permissions));
     if (fsync(file.handle().get()) != 0 || rename(temporary.c_str(), path.c_str()) != 0)
         return system_failure();
     return {};
@@ -99,6 +112,11 @@ Result<> File::seek(uint64_t offset)
 
 Result<> replace_file(std::string const& path, std::string_view content)
 {
+    return replace_file(path, content, std::nullopt);
+}
+
+Result<> replace_file(std::string const& path, std::string_view content, std::optional<FilePermissions> permissions)
+{
     // A file that the user has linked from elsewhere stays linked.
     std::array<char, PATH_MAX> resolved {};
     std::string const file = realpath(TRY(to_system_text(path)), resolved.data()) != nullptr ? resolved.data() : path;
@@ -109,7 +127,7 @@ Result<> replace_file(std::string const& path, std::string_view content)
     auto const folder = TRY(open_path(paths.join(paths.parent(file).value_or(""), "."), O_RDONLY | O_DIRECTORY));
     uninterrupted([&] { return flock(folder.get(), LOCK_EX); });
 
-    auto outcome = write_and_rename(temporary, content, file);
+    auto outcome = write_and_rename(temporary, content, file, permissions);
     if (outcome)
         fsync(folder.get());
     else
