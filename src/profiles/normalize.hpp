@@ -1,0 +1,11 @@
+#pragma once
+
+#include "profiles/profile.hpp"
+
+namespace velto {
+
+/// The form in which a profile is stored, or the first reason why it cannot be. A profile without an id gets one that
+/// none of the `stored` profiles has.
+Result<MountProfile> normalize_profile(MountProfile, std::span<MountProfile const> stored = {});
+
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "base/context.hpp"
+#include "base/ini.hpp"
+#include "profiles/profile.hpp"
+
+#include <optional>
+#include <set>
+
+// Each profile is backed by one section of the application's rclone.conf, named after the profile's id.
+namespace velto {
+
+/// Empty for a kind that is not supported.
+std::string remote_name(MountKind, std::string_view id);
+
+Result<std::set<std::string>> read_rclone_remote_names(std::string const& path);
+Result<std::optional<IniSection>> read_remote(Context const&, MountKind, std::string_view id);
+Result<bool> remote_exists(Context const&, MountKind, std::string_view id);
+
+// clang-format off
+inline auto velto_remote_name(std::string_view id) { return remote_name(MountKind::Velto, id); }
+inline auto google_drive_remote_name(std::string_view id) { return remote_name(MountKind::GoogleDrive, id); }
+inline auto dropbox_remote_name(std::string_view id) { return remote_name(MountKind::Dropbox, id); }
+inline auto onedrive_remote_name(std::string_view id) { return remote_name(MountKind::OneDrive, id); }
+inline auto s3_remote_name(std::string_view id) { return remote_name(MountKind::S3, id); }
+inline auto sftp_remote_name(std::string_view id) { return remote_name(MountKind::Sftp, id); }
+
+inline auto velto_remote_exists(Context const& context, std::string_view id) { return remote_exists(context, MountKind::Velto, id); }
+inline auto google_drive_remote_exists(Context const& context, std::string_view id) { return remote_exists(context, MountKind::GoogleDrive, id); }
+inline auto dropbox_remote_exists(Context const& context, std::string_view id) { return remote_exists(context, MountKind::Dropbox, id); }
+inline auto onedrive_remote_exists(Context const& context, std::string_view id) { return remote_exists(context, MountKind::OneDrive, id); }
+inline auto s3_remote_exists(Context const& context, std::string_view id) { return remote_exists(context, MountKind::S3, id); }
+inline auto sftp_remote_exists(Context const& context, std::string_view id) { return remote_exists(context, MountKind::Sftp, id); }
+// clang-format on
+
+}
