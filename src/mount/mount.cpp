@@ -1,0 +1,108 @@
+#include "mount/mount.hpp"
+
+#include "base/utf8.hpp"
+#include "mount/mount_files.hpp"
+#include "mount/preview.hpp"
+#include "mount/remote_control.hpp"
+#include "platform/mounts.hpp"
+#include "platform/read_file.hpp"
+#include "profiles/kinds.hpp"
+#include "profiles/remote_names.hpp"
+#include "profiles/store.hpp"
+#include "rclone/secrets.hpp"
+
+#include <thread>
+
+namespace velto {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Failure start_failure(std::string_view reason)
+{
+    return failure("Failed to start rclone mount: {}", reason);
+}
+
+Result<> check_connection(Context const& context, MountProfile const& profile)
+{
+    auto const kind = TRY(supported_kind(profile.kind));
+    if (!is_connected(profile))
+        return Failure(kind.connect_first);
+    if (!TRY(remote_exists(context, profile.kind, profile.id)))
+        return Failure(kind.remote_missing);
+    return {};
+}
+
+Result<> wait_for_mount(Context const& context, platform::Process& rclone, std::string const& target)
+{
+    auto const deadline = Clock::now() + context.limits.mount;
+    while (!platform::is_mounted(target)) {
+        if (auto const code = rclone.exit_code())
+            return failure("rclone ended with exit code {}", *code);
+        if (context.queue.quitting().stop_requested())
+            return failure("Velto is quitting");
+        if (Clock::now() >= deadline) {
+            rclone.end();
+            return failure("no mount after {} s", ceil<std::chrono::seconds>(context.limits.mount).count());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    return {};
+}
+
+std::string complaint_in(Context const& context, MountProfile const& profile, std::string const& log_path)
+{
+    Secrets secrets;
+    secrets.add(read_remote(context, profile.kind, profile.id).value_or(std::nullopt));
+    secrets.add(rclone_rc_credentials(context).value_or(RcCredentials {}).password);
+    return last_complaint(secrets.mask(repair_utf8(platform::read_file_tail(log_path, 65536).value_or(""))));
+}
+
+Result<> start_mount(Context const& context, MountProfile const& profile, MountCommand const& command)
+{
+    if (auto const usable = platform::check_mount_target(profile.target); !usable)
+        return start_failure(usable.error());
+    if (profile.auto_create_target) {
+        TRY(context.queue.step_aside_if_slow([&] { return platform::create_mount_target(profile.target); })
+                .or_explain("Failed to create target directory '{}': {}", profile.target));
+    }
+
+    auto const log_path = TRY(mount_log_path(context, profile));
+    auto const log = TRY(
+        platform::File::create_private(log_path).or_explain("Failed to open rclone mount log '{}': {}", log_path));
+    auto rclone = TRY(start_detached_rclone(command.arguments, command.environment, log));
+
+    auto const mounted = context.queue.step_aside([&] { return wait_for_mount(context, rclone, profile.target); });
+    if (!mounted) {
+        auto const complaint = complaint_in(context, profile, log_path);
+        return start_failure(complaint.empty() ? mounted.error() : fmt::format("{} ({})", complaint, mounted.error()));
+    }
+    remember_mount_place(context, profile);
+    return {};
+}
+
+}
+
+Result<Completed> mount_profile(Context const& context, std::string_view id)
+{
+    auto const profiles = TRY(read_profiles(context));
+    auto const profile = TRY(find_profile(profiles, id));
+    TRY(check_connection(context, profile));
+    auto const command = TRY(require_mount_command(context, profile));
+
+    auto const claim = context.queue.claim(platform::mount_place(profile.target));
+    ActionReport report { .kind = "mount", .target = profile.target, .command = command.display_line };
+    if (!platform::is_mounted(profile.target)) {
+        TRY(start_mount(context, profile, command));
+        report.message = fmt::format("Mounted '{}'.", profile.name);
+    } else if (identify_rc_server(context, profile) == RcServer::Own) {
+        report.message = fmt::format("Mount is already available at '{}'.", profile.target);
+    } else {
+        return start_failure(
+            fmt::format("another mount, or a dead one, is at '{}'; unmount it first.", profile.target));
+    }
+    return Completed { profile.id, std::move(report) };
+}
+
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "mount/credentials.hpp"
+#include "profiles/profile.hpp"
+
+namespace velto {
+
+/// Empty for a profile that cannot be mounted.
+struct MountCommand {
+    std::string display_line;
+    Strings arguments;
+    Environment environment;
+};
+
+/// Appends to `warnings` what stands in the way of mounting.
+MountCommand build_mount_command(
+    MountProfile const&, std::string const& rclone_config, RcCredentials const&, Strings& warnings);
+
+/// The user's options, less those that would take the remote control or the process out of our hands, followed by
+/// ours. The password is not among them.
+Strings rclone_mount_options_with_rc(std::string_view options, MountProfile const&, RcCredentials const&);
+
+bool has_rclone_option(std::span<std::string const> tokens, std::string_view flag);
+
+/// The loopback address of the profile's remote control. Two profiles may get the same one.
+std::string rclone_rc_addr(MountProfile const&);
+
+}

@@ -1,0 +1,71 @@
+#include "mount/mount_files.hpp"
+
+#include "platform/mounts.hpp"
+#include "platform/read_file.hpp"
+#include "profiles/config_dir.hpp"
+#include "profiles/remote_names.hpp"
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+Result<std::string> mount_file(Context const& context, MountProfile const& profile, std::string_view extension)
+{
+    return app_config_file(context, fmt::format("mount-{}.{}", remote_name(profile.kind, profile.id), extension));
+}
+
+constexpr std::string_view timestamp_shape = "0000/00/00 00:00:00 ";
+
+bool has_timestamp(std::string_view line)
+{
+    return std::ranges::equal(line.substr(0, timestamp_shape.size()), timestamp_shape,
+        [](char found, char shape) { return shape == '0' ? found >= '0' && found <= '9' : found == shape; });
+}
+
+}
+
+Result<std::string> mount_log_path(Context const& context, MountProfile const& profile)
+{
+    return mount_file(context, profile, "log");
+}
+
+std::string last_complaint(std::string_view log)
+{
+    // The last entry may run on over further lines, and the one just before it often holds the cause.
+    auto const lines = split_lines(trim(log));
+    auto first = std::find_if(lines.rbegin(), lines.rend(), has_timestamp);
+    if (first == lines.rend())
+        return lines.empty() ? "" : join(split_words(lines.back()), " ");
+    if (first + 1 != lines.rend() && has_timestamp(first[1]))
+        ++first;
+
+    std::vector<std::string_view> words;
+    for (auto const line : std::span(first.base() - 1, lines.end()))
+        std::ranges::copy(
+            split_words(line.substr(has_timestamp(line) ? timestamp_shape.size() : 0)), std::back_inserter(words));
+    return join(words, " ");
+}
+
+void remember_mount_place(Context const& context, MountProfile const& profile)
+{
+    if (auto const path = mount_file(context, profile, "place"))
+        std::ignore = write_config_file(*path, platform::mount_place(profile.target));
+}
+
+bool was_last_mounted_elsewhere(Context const& context, MountProfile const& profile)
+{
+    auto const place = platform::read_file(mount_file(context, profile, "place").value_or(""));
+    return place && *place != platform::mount_place(profile.target);
+}
+
+void remove_mount_files(Context const& context, MountProfile const& profile)
+{
+    for (std::string_view const extension : { "log", "place" }) {
+        if (auto const path = mount_file(context, profile, extension))
+            std::ignore = platform::remove_file(*path);
+    }
+}
+
+}

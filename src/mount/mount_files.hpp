@@ -1,0 +1,21 @@
+#pragma once
+
+#include "base/context.hpp"
+#include "profiles/profile.hpp"
+
+// What a profile's mount leaves in the application's folder.
+namespace velto {
+
+/// Where rclone's output goes. It is begun anew at each mount.
+Result<std::string> mount_log_path(Context const&, MountProfile const&);
+
+/// rclone's last words in a log, on one line.
+std::string last_complaint(std::string_view log);
+
+/// rclone cannot be asked where it is mounted, and a profile's target can be edited while its mount runs.
+void remember_mount_place(Context const&, MountProfile const&);
+bool was_last_mounted_elsewhere(Context const&, MountProfile const&);
+
+void remove_mount_files(Context const&, MountProfile const&);
+
+}

@@ -1,0 +1,64 @@
+#include "mount/remote_control.hpp"
+
+#include "base/json.hpp"
+#include "base/shell_quote.hpp"
+#include "mount/mount_command.hpp"
+#include "mount/mount_files.hpp"
+#include "profiles/kinds.hpp"
+#include "profiles/remote_names.hpp"
+#include "rclone/secrets.hpp"
+
+#include <algorithm>
+
+namespace velto {
+
+namespace {
+
+/// rclone answers "vfs/list" from memory, so a server that takes this long is not going to.
+constexpr std::chrono::seconds time_to_identify { 10 };
+
+/// rclone names a file system "remote:path", or "remote{hash}:path" when options override the remote's.
+bool belongs_to(MountProfile const& profile, std::string_view file_system)
+{
+    // The profile's kind may have been changed since it was mounted.
+    auto const remote = file_system.substr(0, file_system.find_first_of(":{"));
+    return std::ranges::any_of(
+        supported_kinds(), [&](SupportedKind const& row) { return remote_name(row.kind, profile.id) == remote; });
+}
+
+}
+
+Result<DisplayedRun> run_rclone_rc(Context const& context, MountProfile const& profile, RcCall const& call)
+{
+    auto const credentials = TRY(rclone_rc_credentials(context));
+
+    Strings arguments { "rc", "--url", fmt::format("http://{}/", rclone_rc_addr(profile)), "--rc-user",
+        credentials.user };
+    auto displayed = arguments;
+    displayed.insert(displayed.end(), { "--rc-pass", std::string(redacted) });
+    for (auto* list : { &arguments, &displayed }) {
+        list->push_back(call.method);
+        list->insert(list->end(), call.parameters.begin(), call.parameters.end());
+    }
+
+    auto const time_limit = call.time_limit.value_or(context.limits.rclone_call);
+    auto const outcome = TRY(run_command(context, arguments, time_limit, credentials.environment()));
+
+    Secrets secrets;
+    secrets.add(credentials.password);
+    return DisplayedRun { join_shell_command("rclone", displayed), secrets.mask(outcome) };
+}
+
+RcServer identify_rc_server(Context const& context, MountProfile const& profile)
+{
+    auto const run = run_rclone_rc(context, profile, { .method = "vfs/list", .time_limit = time_to_identify });
+    if (!run || !run->outcome.success())
+        return RcServer::None;
+
+    auto const answer = parse_json(run->outcome.standard_output).value_or(Json());
+    auto const file_systems = read_list(member(answer, "vfses"), read_text).value_or(Strings {});
+    bool const is_own = std::ranges::any_of(file_systems, [&](auto const& name) { return belongs_to(profile, name); });
+    return is_own && !was_last_mounted_elsewhere(context, profile) ? RcServer::Own : RcServer::Foreign;
+}
+
+}
