@@ -1,0 +1,22 @@
+#pragma once
+
+#include "base/context.hpp"
+#include "profiles/profile.hpp"
+#include "rclone/action_report.hpp"
+
+namespace velto {
+
+/// Saves the profile, which must be of this kind, and then gives it its remote. A run of rclone that fails is told in
+/// the report, and leaves the profile saved.
+Result<Completed> connect_profile(Context const&, MountKind, MountProfile const&);
+
+// clang-format off
+inline auto connect_velto(Context const& context, MountProfile const& profile) { return connect_profile(context, MountKind::Velto, profile); }
+inline auto connect_google_drive(Context const& context, MountProfile const& profile) { return connect_profile(context, MountKind::GoogleDrive, profile); }
+inline auto connect_dropbox(Context const& context, MountProfile const& profile) { return connect_profile(context, MountKind::Dropbox, profile); }
+inline auto connect_onedrive(Context const& context, MountProfile const& profile) { return connect_profile(context, MountKind::OneDrive, profile); }
+inline auto connect_s3(Context const& context, MountProfile const& profile) { return connect_profile(context, MountKind::S3, profile); }
+inline auto connect_sftp(Context const& context, MountProfile const& profile) { return connect_profile(context, MountKind::Sftp, profile); }
+// clang-format on
+
+}

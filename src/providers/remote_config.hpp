@@ -1,0 +1,38 @@
+#pragma once
+
+#include "providers/provider.hpp"
+#include "rclone/runner.hpp"
+#include "rclone/secrets.hpp"
+
+// The application's rclone.conf, which is written only by running `rclone config`.
+namespace velto {
+
+/// Each run of rclone writes the whole file, so two at once would lose one's change.
+inline auto claim_rclone_config(Context const& context)
+{
+    return context.queue.claim("rclone.conf");
+}
+
+/// Refuses a value that could write further lines into the file.
+Result<> check_remote_parameters(RemoteParameters const&);
+
+/// The secrets that the profile would give its remote, and those that the remote has now.
+Secrets secrets_of(Context const&, MountProfile const&);
+
+/// Creates or updates the profile's remote, so that it has these parameters and no others of its kind. The caller
+/// holds the claim.
+Result<DisplayedRun> save_remote(Context const&, MountProfile const&, RemoteParameters const&);
+
+/// Succeeds at once when there is no such remote.
+Result<> delete_remote(Context const&, MountKind, std::string_view id);
+
+// clang-format off
+inline auto delete_velto_remote(Context const& context, std::string_view id) { return delete_remote(context, MountKind::Velto, id); }
+inline auto delete_google_drive_remote(Context const& context, std::string_view id) { return delete_remote(context, MountKind::GoogleDrive, id); }
+inline auto delete_dropbox_remote(Context const& context, std::string_view id) { return delete_remote(context, MountKind::Dropbox, id); }
+inline auto delete_onedrive_remote(Context const& context, std::string_view id) { return delete_remote(context, MountKind::OneDrive, id); }
+inline auto delete_s3_remote(Context const& context, std::string_view id) { return delete_remote(context, MountKind::S3, id); }
+inline auto delete_sftp_remote(Context const& context, std::string_view id) { return delete_remote(context, MountKind::Sftp, id); }
+// clang-format on
+
+}
