@@ -39,6 +39,8 @@ public:
     void shut_down();
 
 private:
+    void show_tray_menu();
+
     Desktop m_desktop;
     Context m_context;
     CommandQueue m_queue; // Last, so that its commands end before what they use.

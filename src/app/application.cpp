@@ -1,0 +1,88 @@
+#include "app/application.hpp"
+
+#include "app/commands.hpp"
+#include "base/json.hpp"
+#include "mount/mount.hpp"
+#include "mount/unmount.hpp"
+#include "platform/environment.hpp"
+#include "profiles/store.hpp"
+
+namespace velto {
+
+namespace {
+
+constexpr std::chrono::seconds time_to_shut_down { 3 };
+
+Result<Completed> do_mount(Context const& context, std::string_view id)
+{
+    return mount_profile(context, id);
+}
+
+Result<Completed> do_unmount(Context const& context, std::string_view id)
+{
+    auto const profiles = TRY(read_profiles(context));
+    return unmount_target(context, TRY(find_profile(profiles, id)).target);
+}
+
+/// Running out of memory or threads fails one command, and not the application with all its other work.
+template<typename Operation>
+auto guarded(Operation const& operation) -> decltype(operation())
+{
+    try {
+        return operation();
+    } catch (std::exception const& error) {
+        return failure("Unexpected failure: {}", error.what());
+    }
+}
+
+}
+
+Application::Application(Desktop desktop, TimeLimits limits)
+    : m_desktop(std::move(desktop))
+    , m_context { platform::config_home(), m_queue, limits }
+{
+}
+
+void Application::call(std::string command, Json arguments, Answer answer)
+{
+    m_queue.submit([this, command = std::move(command), arguments = std::move(arguments), answer = std::move(answer)] {
+        answer(
+            guarded([&] { return handle_command({ m_context, command, arguments, [this] { show_tray_menu(); } }); }));
+    });
+}
+
+void Application::rebuild_tray()
+{
+    m_queue.submit([this] { show_tray_menu(); });
+}
+
+void Application::handle_tray_menu_event(std::string_view id)
+{
+    if (id == "show")
+        return m_desktop.show_window();
+    if (id == "quit")
+        return m_desktop.quit();
+
+    auto const item = split_once(id, ':');
+    if (!item || (item->first != "mount" && item->first != "unmount"))
+        return;
+    m_queue.submit(
+        [this, action = item->first == "mount" ? do_mount : do_unmount, profile = std::string(item->second)] {
+            // The tray has nowhere to show a failure. The page shows the resulting state at its next poll.
+            std::ignore = guarded([&] { return action(m_context, profile); });
+            show_tray_menu();
+        });
+}
+
+void Application::shut_down()
+{
+    m_queue.quit(time_to_shut_down);
+}
+
+void Application::show_tray_menu()
+{
+    if (m_desktop.set_tray_menu)
+        m_desktop.set_tray_menu(build_tray_menu(m_context));
+}
+
+}

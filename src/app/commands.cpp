@@ -1,0 +1,121 @@
+#include "app/commands.hpp"
+
+#include "app/autostart.hpp"
+#include "app/dashboard.hpp"
+#include "app/profile_commands.hpp"
+#include "base/json.hpp"
+#include "mount/cache_actions.hpp"
+#include "mount/keep_local.hpp"
+#include "mount/mount.hpp"
+#include "mount/unmount.hpp"
+#include "providers/connect.hpp"
+#include "providers/s3_sources.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace velto {
+
+namespace {
+
+template<typename Value>
+Result<Value> argument(Call const& call, std::string_view key, Result<Value> (&read)(Json const&))
+{
+    auto value = call.arguments.contains(key) ? read(member(call.arguments, key))
+                                              : failure("command {} missing required key {}", call.command, key);
+    return std::move(value).or_explain("invalid args `{}` for command `{}`: {}", key, call.command);
+}
+
+Result<Json> dashboard(Call const& call, std::optional<std::string> focus_id, std::optional<ActionReport> report)
+{
+    auto const payload = TRY(dashboard_payload(call.context, std::move(focus_id), std::move(report)));
+    call.rebuild_tray();
+    return Json(payload);
+}
+
+Result<Json> dashboard_after(Call const& call, Result<Completed> const& operation)
+{
+    auto const completed = TRY(operation);
+    return dashboard(call, completed.focus_id, completed.report);
+}
+
+template<auto operation>
+Result<Json> with_profile(Call const& call)
+{
+    return dashboard_after(call, operation(call.context, TRY(argument(call, "profile", read_profile))));
+}
+
+template<auto operation>
+Result<Json> with_id(Call const& call)
+{
+    return dashboard_after(call, operation(call.context, TRY(argument(call, "id", read_text))));
+}
+
+template<auto operation>
+Result<Json> with_target(Call const& call)
+{
+    return dashboard_after(call, operation(call.context, TRY(argument(call, "target", read_text))));
+}
+
+template<auto query>
+Result<Json> without_arguments(Call const& /*call*/)
+{
+    return Json(query());
+}
+
+Result<Json> load_dashboard(Call const& call)
+{
+    return dashboard(call, std::nullopt, std::nullopt);
+}
+
+Result<Json> preview_profile(Call const& call)
+{
+    auto const profile = TRY(argument(call, "profile", read_profile));
+    return Json(TRY(build_preview_for_app(call.context, profile)));
+}
+
+struct Command {
+    std::string_view name;
+    Result<Json> (*handle)(Call const&);
+};
+
+constexpr auto commands = std::to_array<Command>({
+    { "load_dashboard", load_dashboard },
+    { "preview_profile", preview_profile },
+    { "save_profile", with_profile<save_profile> },
+    { "connect_velto", with_profile<connect_velto> },
+    { "connect_google_drive", with_profile<connect_google_drive> },
+    { "connect_dropbox", with_profile<connect_dropbox> },
+    { "connect_onedrive", with_profile<connect_onedrive> },
+    { "connect_s3", with_profile<connect_s3> },
+    { "connect_sftp", with_profile<connect_sftp> },
+    { "detect_s3_sources", without_arguments<detect_s3_sources> },
+    { "delete_profile", with_id<delete_profile> },
+    { "mount_profile", with_id<mount_profile> },
+    { "unmount_target", with_target<unmount_target> },
+    { "refresh_remote_view", with_id<refresh_remote_view> },
+    { "warm_remote_listing", with_id<warm_remote_listing> },
+    { "show_vfs_cache_status", with_id<show_vfs_cache_status> },
+    { "prefetch_pinned_files", with_id<prefetch_pinned_files> },
+    { "measure_pinned_files", with_id<measure_pinned_files> },
+    { "toggle_autostart", with_id<toggle_autostart> },
+});
+
+}
+
+std::vector<std::string_view> command_names()
+{
+    std::vector<std::string_view> names(commands.size());
+    std::ranges::transform(commands, names.begin(), &Command::name);
+    return names;
+}
+
+Result<Json> handle_command(Call const& call)
+{
+    auto const* const command = std::ranges::find(commands, call.command, &Command::name);
+    if (command == commands.end())
+        return failure("Command {} not found", call.command);
+    return command->handle(call);
+}
+
+}

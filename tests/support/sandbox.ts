@@ -1,0 +1,139 @@
+import { type ChildProcess, spawn, type SpawnOptions, spawnSync } from 'node:child_process';
+import { randomUUID } from 'node:crypto';
+import { once } from 'node:events';
+import {
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  realpathSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs';
+import { type AddressInfo, connect, createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
+
+export const projectRoot = fileURLToPath(new URL('../..', import.meta.url));
+
+/** A user's home of its own. Closing it ends every process that was started in it, and leaves no mount behind. */
+export class Sandbox {
+  readonly home = realpathSync(mkdtempSync(join(tmpdir(), 'velto-test-')));
+  readonly configDir = this.path('.config/com.harnix.velto.desktop');
+  /** Programs in `bin` come first on PATH. Nothing of the developer's AWS or rclone set-up gets in. */
+  readonly env: NodeJS.ProcessEnv = {
+    HOME: this.home,
+    PATH: `${this.path('bin')}:${process.env.PATH}`,
+    LANG: 'C.UTF-8',
+    VELTO_SANDBOX: this.home,
+  };
+
+  path(...names: string[]): string {
+    return join(this.home, ...names);
+  }
+
+  folder(name: string): string {
+    mkdirSync(this.path(name), { recursive: true });
+    return this.path(name);
+  }
+
+  write(name: string, content: string | Uint8Array, mode?: number): string {
+    this.folder(dirname(name));
+    writeFileSync(this.path(name), content, { mode });
+    return this.path(name);
+  }
+
+  /** Puts a shell script on PATH. */
+  script(name: string, body: string): void {
+    this.write(`bin/${name}`, `#!/bin/sh\n${body}\n`, 0o755);
+  }
+
+  /** A file of the application's folder. */
+  readConfig(name: string): string {
+    return readFileSync(join(this.configDir, name), 'utf8');
+  }
+
+  spawn(program: string, args: string[], options: SpawnOptions = {}): ChildProcess {
+    const env = { ...this.env, ...options.env };
+    return spawn(program, args, { cwd: this.home, stdio: 'ignore', ...options, env });
+  }
+
+  /** The live processes that descend from this sandbox, however far they have detached. */
+  processes(): { pid: number; commandLine: string[] }[] {
+    return readdirSync('/proc').flatMap((pid) => {
+      try {
+        const read = (file: string) => readFileSync(`/proc/${pid}/${file}`, 'utf8').split('\0');
+        if (!/^\d+$/.test(pid) || !read('environ').includes(`VELTO_SANDBOX=${this.home}`)) return [];
+        return [{ pid: Number(pid), commandLine: read('cmdline') }];
+      } catch {
+        return []; // It has ended, or is another user's.
+      }
+    });
+  }
+
+  /** The processes that run this subcommand of rclone. */
+  rclone(subcommand: string) {
+    return this.processes().filter(({ commandLine }) => commandLine[1] === subcommand);
+  }
+
+  /** The kernel's word on what is mounted in here. */
+  mounts(): string[] {
+    return readFileSync('/proc/self/mountinfo', 'utf8')
+      .split('\n')
+      .map((line) => line.split(' ')[4]?.replaceAll('\\040', ' '))
+      .filter((place) => place?.startsWith(`${this.home}/`));
+  }
+
+  async close(): Promise<void> {
+    await until('the processes to end', () => {
+      const running = this.processes();
+      for (const { pid } of running) spawnSync('kill', ['-KILL', String(pid)]);
+      return running.length === 0;
+    });
+    for (const place of this.mounts()) spawnSync('fusermount3', ['-uz', place]);
+    rmSync(this.home, { recursive: true, force: true, maxRetries: 5 });
+  }
+}
+
+export async function until(what: string, isSo: () => unknown, seconds = 60): Promise<void> {
+  const deadline = Date.now() + seconds * 1000;
+  while (!(await isSo())) {
+    if (Date.now() > deadline) throw new Error(`Gave up waiting for ${what}.`);
+    await sleep(20);
+  }
+}
+
+/** A port that is free at this moment: the wanted one, or any. */
+export async function freePort(wanted = 0): Promise<number> {
+  const server = createServer().listen(wanted, '127.0.0.1');
+  await once(server, 'listening');
+  const { port } = server.address() as AddressInfo;
+  await once(server.close(), 'close');
+  return port;
+}
+
+export function isListening(port: number): Promise<boolean> {
+  const socket = connect(port, '127.0.0.1');
+  return once(socket, 'connect')
+    .then(
+      () => true,
+      () => false,
+    )
+    .finally(() => socket.destroy());
+}
+
+export function remoteControlPort(id: string): number {
+  const hash = Buffer.from(id).reduce((sum, byte) => Math.imul(sum ^ byte, 0x01000193) >>> 0, 0x811c9dc5);
+  return 55720 + (hash % 5000);
+}
+
+/** A profile id whose remote-control port is free. It is an odd one, since Linux gives clients even ones. */
+export async function freeProfileId(): Promise<string> {
+  for (;;) {
+    const id = `p${randomUUID().slice(0, 8)}`;
+    const port = remoteControlPort(id);
+    if (port % 2 === 1 && (await freePort(port).catch(() => false))) return id;
+  }
+}
