@@ -1,0 +1,177 @@
+import { spawnSync } from 'node:child_process';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { AutomatedPage } from '../support/automated_page';
+import { Desktop, productPath } from '../support/desktop';
+import { freeProfileId, Sandbox, until } from '../support/sandbox';
+import { ScreenReader } from '../support/screen_reader';
+import { startWebDav } from '../support/servers';
+
+let sandbox: Sandbox;
+let desktop: Desktop;
+
+beforeEach(async () => {
+  sandbox = new Sandbox();
+  desktop = await Desktop.start(sandbox);
+});
+afterEach(() => sandbox.close());
+
+function storeProfiles(...profiles: object[]): void {
+  sandbox.write('.config/com.harnix.velto.desktop/profiles.json', JSON.stringify(profiles));
+}
+
+const menuWith = (...items: string[]) => ['Show Velto', '-', ...items, '-', 'Quit Velto'];
+
+describe('the product', () => {
+  test('connects and mounts from its window, hides on close, and is shown, unmounted and quit from the tray', async () => {
+    const server = await startWebDav(sandbox);
+    writeFileSync(server.fileOf('hello.txt'), 'hello');
+    const [name, target] = ['R&D_files', sandbox.path('mnt')];
+    storeProfiles({ ...server.profile, id: await freeProfileId(), name, target, autoCreateTarget: true });
+
+    const app = desktop.launch();
+    await expect.poll(() => app.tray.texts()).toEqual(menuWith(`↑  Mount: ${name}`));
+    const reader = await ScreenReader.start(desktop);
+    await reader.press(/^Connect Velto$/);
+    await reader.press(/^Mount connected Velto/);
+    await expect.poll(() => app.tray.texts()).toEqual(menuWith(`⏏  Unmount: ${name}`));
+    expect(readFileSync(join(target, 'hello.txt'), 'utf8')).toBe('hello');
+
+    await app.closeWindow();
+    await app.tray.choose('Show Velto');
+    await until('the window to have the focus again', () => app.hasFocus());
+
+    await app.tray.choose(`⏏  Unmount: ${name}`);
+    await expect.poll(() => app.tray.texts()).toEqual(menuWith(`↑  Mount: ${name}`));
+    expect(sandbox.mounts()).not.toContain(target);
+
+    await app.tray.choose(`↑  Mount: ${name}`);
+    await expect.poll(() => app.tray.texts()).toEqual(menuWith(`⏏  Unmount: ${name}`));
+    expect(await app.quit()).toBe(0);
+    expect(readFileSync(join(target, 'hello.txt'), 'utf8'), 'the mount outlives the application').toBe(
+      'hello',
+    );
+  });
+
+  test('opens at its size, opens no port, and keeps the tray in step while it is hidden', async () => {
+    const app = desktop.launch();
+    await expect.poll(() => app.tray.texts()).toEqual(menuWith('No profiles saved'));
+    expect((await app.tray.items())[2].enabled).toBe(false);
+    expect(await app.tray.property('Status')).toBe('Active');
+    expect(existsSync(await app.tray.property('IconName'))).toBe(true);
+
+    await until('the window', () => app.isVisible());
+    const properties = await desktop.run('xprop', '-id', (await app.window())!);
+    expect(properties).toContain('_NET_WM_NAME(UTF8_STRING) = "Velto"');
+    expect(properties).toContain('minimum size: 1180 by 760');
+    expect(properties).toContain('Icon (32 x 32)');
+    expect(await desktop.run('xdotool', 'getwindowgeometry', (await app.window())!)).toContain('1520x940');
+
+    await app.closeWindow();
+    storeProfiles({ id: 'a', name: 'Added', kind: 'sftp', target: '/mnt/a' });
+    await expect.poll(() => app.tray.texts()).toEqual(menuWith('↑  Mount: Added'));
+
+    const listeners = await desktop.run('ss', '--listening', '--tcp', '--processes');
+    for (const { pid } of sandbox.processes()) expect(listeners).not.toContain(`pid=${pid},`);
+    expect(app.standardError).toContain('[updater] unavailable: ');
+  });
+
+  test('says so when there is no display', () => {
+    const { status, stderr } = spawnSync(productPath, { env: sandbox.env, encoding: 'utf8' });
+    expect(stderr).toContain('error while building Velto: There is no display');
+    expect(status).toBe(101);
+  });
+});
+
+describe('the page', () => {
+  test('is answered with data, within its permissions, and its polls leave the tray menu alone', async () => {
+    const page = await AutomatedPage.launch(desktop);
+    const name = `"');alert(1)//</script>\u2028\\ 한글 😀`;
+    const profile = { name, kind: 'sftp', sftpHost: 'host', target: '/mnt/a' };
+    expect(await page.invoke('save_profile', { profile })).toMatchObject({ value: { profiles: [{ name }] } });
+    expect(await page.invoke('delete_profile', { id: ' ' })).toEqual({ error: 'Profile id is required.' });
+    expect(await page.invoke('updater.check')).toEqual({ error: 'Command updater.check not allowed by ACL' });
+    expect(await page.evaluate('return typeof window.webkit?.messageHandlers?.velto')).toBe('undefined');
+
+    const items = await page.app.tray.items();
+    expect(items[2].text).toBe(`↑  Mount: ${name}`);
+    await page.invoke('load_dashboard');
+    expect(await page.app.tray.items()).toEqual(items);
+  });
+
+  test('never leaves its origin, and only web links reach the browser', async () => {
+    const opened = sandbox.write('opened', '');
+    const handled = ['http', 'https', 'ssh']
+      .map((scheme) => `x-scheme-handler/${scheme}`)
+      .concat('text/plain');
+    sandbox.script('browser', `echo "$1" >> ${opened}`);
+    sandbox.write(
+      '.local/share/applications/browser.desktop',
+      '[Desktop Entry]\nType=Application\nName=Browser\nExec=browser %u\n',
+    );
+    const defaults = handled.map((type) => `${type}=browser.desktop\n`).join('');
+    sandbox.write('.config/mimeapps.list', `[Default Applications]\n${defaults}`);
+    const openedLinks = () => readFileSync(opened, 'utf8').split('\n').filter(Boolean);
+
+    const page = await AutomatedPage.launch(desktop);
+    await page.evaluate('window.isSamePage = true');
+    const addresses = [
+      'ssh://host',
+      `file://${opened}`,
+      'velto://other/',
+      'about:blank',
+      'http://site.example/',
+    ];
+    for (const address of addresses) await page.evaluate('location.href = arguments[0]', address);
+    await expect.poll(openedLinks).toEqual(['http://site.example/']);
+
+    await page.click('.file-map-panel cds-button');
+    await page.click('.file-map-panel a');
+    await expect.poll(openedLinks).toEqual(['http://site.example/', expect.stringMatching(/^https:/)]);
+    expect(await page.evaluate('return window.isSamePage')).toBe(true);
+  });
+
+  test('keeps its language over a restart', async () => {
+    const first = desktop.launch();
+    await until('the window', () => first.isVisible());
+    const reader = await ScreenReader.start(desktop);
+    await reader.press(/^Language/i, 'dropdown');
+    await reader.press(/^한국어/, 'option');
+    await reader.press(/^추가/);
+    expect(await first.quit()).toBe(0);
+
+    desktop.launch();
+    await reader.press(/^추가/);
+  });
+
+  test('comes back when its process has crashed', async () => {
+    const app = desktop.launch();
+    const reader = await ScreenReader.start(desktop);
+    await reader.press(/^Refresh$/);
+    const { pid } = sandbox
+      .processes()
+      .find(({ commandLine }) => commandLine[0].endsWith('WebKitWebProcess'))!;
+    process.kill(pid, 'SIGKILL');
+
+    storeProfiles({ id: 'a', name: 'Added', kind: 'sftp', target: '/mnt/a' });
+    await reader.press(/^Added/, 'option');
+    expect(await app.quit()).toBe(0);
+  });
+
+  test('waiting for a consent holds up neither the window nor the tray, and quitting ends the wait', async () => {
+    sandbox.script('rclone', 'exec sleep 600');
+    const isAuthorizing = () => sandbox.processes().some(({ commandLine }) => commandLine[1] === '600');
+    const page = await AutomatedPage.launch(desktop);
+    const profile = { name: 'Box', kind: 'dropbox', target: '/mnt/box' };
+    await page.evaluate(`veltoShell.invoke('connect_dropbox', { profile: arguments[0] })`, profile);
+    await until('rclone authorize', isAuthorizing);
+
+    await page.app.closeWindow();
+    await page.app.tray.choose('Show Velto');
+    await until('the window', () => page.app.isVisible());
+    expect(await page.app.quit()).toBe(0);
+    expect(isAuthorizing()).toBe(false);
+    expect(JSON.parse(sandbox.readConfig('profiles.json'))).toMatchObject([profile]);
+  });
+});

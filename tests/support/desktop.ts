@@ -1,0 +1,170 @@
+import { type ChildProcess, execFile } from 'node:child_process';
+import { once } from 'node:events';
+import { chmodSync } from 'node:fs';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { promisify } from 'node:util';
+import { Bus } from './bus';
+import { projectRoot, type Sandbox, until } from './sandbox';
+
+export const productPath = join(projectRoot, 'build/linux/velto');
+/** The product with the switches that tests/support/test_desktop.cpp describes. */
+export const testDesktopPath = join(projectRoot, 'build/linux/velto-test-desktop');
+
+/** A user's desktop session: an X server, a window manager and a session bus. It ends with its sandbox. */
+export class Desktop {
+  readonly env: NodeJS.ProcessEnv;
+  /** The X server keeps its screen in this file, in the format of xwd. */
+  readonly screenFile: string;
+
+  private constructor(readonly sandbox: Sandbox) {
+    const runtime = sandbox.folder('run');
+    chmodSync(runtime, 0o700);
+    this.env = {
+      ...sandbox.env,
+      XDG_RUNTIME_DIR: runtime,
+      DBUS_SESSION_BUS_ADDRESS: `unix:path=${runtime}/bus`,
+    };
+    this.screenFile = join(runtime, 'Xvfb_screen0');
+  }
+
+  static async start(sandbox: Sandbox, screen = '1600x1000'): Promise<Desktop> {
+    const desktop = new Desktop(sandbox);
+    const { env } = desktop;
+    // With an abstract socket only, a server that is killed leaves nothing in /tmp.
+    const server = ['-displayfd', '1', '-nolisten', 'unix', '-noreset', '-fbdir', env.XDG_RUNTIME_DIR!];
+    env.DISPLAY = `:${await desktop.startService('Xvfb', ...server, '-screen', '0', `${screen}x24`)}`;
+    await desktop.startService(
+      'dbus-daemon',
+      '--session',
+      '--print-address',
+      `--address=${desktop.bus.address}`,
+    );
+    await desktop.startService('openbox', '--startup', 'echo ready');
+    return desktop;
+  }
+
+  get bus(): Bus {
+    return new Bus(this.env.DBUS_SESSION_BUS_ADDRESS!);
+  }
+
+  /** Starts the application, and waits for nothing. */
+  launch(program = productPath, env: NodeJS.ProcessEnv = {}): App {
+    const stdio = ['ignore', 'ignore', 'pipe'] as const;
+    return new App(
+      this,
+      this.sandbox.spawn(program, [], { env: { ...this.env, ...env }, stdio: [...stdio] }),
+    );
+  }
+
+  /** Runs a program in this session and gives what it printed. */
+  async run(program: string, ...args: string[]): Promise<string> {
+    return (await promisify(execFile)(program, args, { env: this.env })).stdout.trim();
+  }
+
+  /** Waits for the first line that the service prints, and gives it. */
+  private async startService(program: string, ...args: string[]): Promise<string> {
+    const service = this.sandbox.spawn(program, args, { env: this.env, stdio: ['ignore', 'pipe', 'ignore'] });
+    const ended = once(service, 'exit').then(([code]) =>
+      Promise.reject(new Error(`${program} ended with ${code}.`)),
+    );
+    const [line] = await Promise.race([once(createInterface(service.stdout!), 'line'), ended]);
+    return line;
+  }
+}
+
+/** The running application, as its user meets it. */
+export class App {
+  readonly tray: Tray;
+  readonly exitCode: Promise<number | null>;
+  standardError = '';
+
+  constructor(
+    readonly desktop: Desktop,
+    readonly process: ChildProcess,
+  ) {
+    this.tray = new Tray(desktop.bus, process.pid!);
+    this.exitCode = once(process, 'exit').then(([code]) => code);
+    process.stderr!.on('data', (text) => (this.standardError += text));
+  }
+
+  /** The id of its window, while that is on the screen. */
+  window(): Promise<string | undefined> {
+    const search = ['search', '--all', '--onlyvisible', '--pid', String(this.process.pid), '--name', '.'];
+    return this.desktop.run('xdotool', ...search).catch(() => undefined);
+  }
+
+  async isVisible(): Promise<boolean> {
+    return (await this.window()) !== undefined;
+  }
+
+  async hasFocus(): Promise<boolean> {
+    return (await this.desktop.run('xdotool', 'getactivewindow').catch(() => '')) === (await this.window());
+  }
+
+  /** Closes the window through the window manager, and waits until it has left the screen. */
+  async closeWindow(): Promise<void> {
+    await until('the window to have the focus', () => this.hasFocus());
+    await this.desktop.run('xdotool', 'key', 'alt+F4');
+    await until('the window to go', async () => !(await this.isVisible()));
+  }
+
+  async quit(): Promise<number | null> {
+    await this.tray.choose('Quit Velto');
+    return this.exitCode;
+  }
+}
+
+type MenuNode = [
+  id: number,
+  properties: Record<string, { data: string | boolean }>,
+  children: { data: MenuNode }[],
+];
+
+/** The tray icon, read and clicked over D-Bus as a desktop's panel does. */
+export class Tray {
+  private static readonly path = '/org/ayatana/NotificationItem/main';
+
+  constructor(
+    private readonly bus: Bus,
+    private readonly pid: number,
+  ) {}
+
+  async property(name: string): Promise<string> {
+    return this.bus.property(await this.owner(), Tray.path, 'org.kde.StatusNotifierItem', name);
+  }
+
+  /** The ids change whenever the menu is replaced. */
+  async items(): Promise<{ id: number; text: string; enabled: boolean }[]> {
+    const [, [, , children]] = await this.callMenu<[number, MenuNode]>('GetLayout', 'iias', '0', '1', '0');
+    return children.map(({ data: [id, { type, label, enabled }] }) => ({
+      id,
+      // A panel shows "__" as an underscore, and takes a single one for the mark of an access key.
+      text: type?.data === 'separator' ? '-' : String(label?.data).replace(/_(_?)/g, '$1'),
+      enabled: enabled?.data !== false,
+    }));
+  }
+
+  /** What the menu reads, with "-" for a separator. Empty while there is no menu. */
+  async texts(): Promise<string[]> {
+    return (await this.items().catch(() => [])).map(({ text }) => text);
+  }
+
+  /** Waits for the item to be there, and clicks it. */
+  async choose(text: string): Promise<void> {
+    await until(`the tray item '${text}'`, async () => (await this.texts()).includes(text));
+    const { id } = (await this.items()).find((item) => item.text === text)!;
+    // After "quit" the process may be gone before it has answered.
+    await this.callMenu('Event', 'isvu', String(id), 'clicked', 'i', '0', '0').catch(() => {});
+  }
+
+  private async callMenu<Reply>(method: string, ...args: string[]): Promise<Reply> {
+    return this.bus.call(await this.owner(), `${Tray.path}/Menu`, 'com.canonical.dbusmenu', method, ...args);
+  }
+
+  private async owner(): Promise<string> {
+    const [name] = await this.bus.connections(({ pid }) => pid === this.pid);
+    if (!name) throw new Error('The application is not on the bus.');
+    return name;
+  }
+}
