@@ -1,0 +1,37 @@
+import '@carbon/web-components/es/components/notification/toast-notification.js';
+import { html, nothing } from 'lit';
+import { customElement } from 'lit/decorators.js';
+import { repeat } from 'lit/directives/repeat.js';
+import { t } from '../i18n/language';
+import { store, type Toast } from '../state/store';
+import { dismissToast } from '../state/toasts';
+import { AppElement } from './app-element';
+
+@customElement('ts-toast-stack')
+export class ToastStack extends AppElement {
+  override render() {
+    const { toasts } = store.state;
+    if (toasts.length === 0) return nothing;
+    // Keyed, because a notification that the user closed stays hidden and must not carry the next toast.
+    return html`
+      <div class="ts-toast-stack" role="region" aria-label="Notifications">
+        ${repeat(toasts, ({ id }) => id, notification)}
+      </div>
+    `;
+  }
+}
+
+function notification({ id, kind, title, subtitle = '' }: Toast) {
+  // Carbon takes the close button's name from `ariaLabel`; as an attribute it would name the toast too.
+  return html`
+    <cds-toast-notification
+      kind=${kind}
+      low-contrast
+      timeout="0"
+      .title=${title}
+      .subtitle=${subtitle}
+      .ariaLabel=${t('controls.close')}
+      @cds-notification-closed=${() => dismissToast(id)}
+    ></cds-toast-notification>
+  `;
+}

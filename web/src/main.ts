@@ -1,0 +1,4 @@
+import './elements/app';
+import { boot } from './state/boot';
+
+void boot();
