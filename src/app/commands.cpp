@@ -4,6 +4,7 @@
 #include "app/dashboard.hpp"
 #include "app/profile_commands.hpp"
 #include "base/json.hpp"
+#include "cloud_filter/commands.hpp"
 #include "mount/cache_actions.hpp"
 #include "mount/keep_local.hpp"
 #include "mount/mount.hpp"
@@ -24,6 +25,16 @@ Result<Value> argument(Call const& call, std::string_view key, Result<Value> (&r
     auto value = call.arguments.contains(key) ? read(member(call.arguments, key))
                                               : failure("command {} missing required key {}", call.command, key);
     return std::move(value).or_explain("invalid args `{}` for command `{}`: {}", key, call.command);
+}
+
+/// A missing key and null both give nothing.
+template<typename Value>
+Result<std::optional<Value>> optional_argument(
+    Call const& call, std::string_view key, Result<Value> (&read)(Json const&))
+{
+    if (member(call.arguments, key).is_null())
+        return std::nullopt;
+    return TRY(argument(call, key, read));
 }
 
 Result<Json> dashboard(Call const& call, std::optional<std::string> focus_id, std::optional<ActionReport> report)
@@ -57,6 +68,14 @@ Result<Json> with_target(Call const& call)
     return dashboard_after(call, operation(call.context, TRY(argument(call, "target", read_text))));
 }
 
+template<auto operation>
+Result<Json> with_sync_root(Call const& call)
+{
+    auto const path = TRY(optional_argument(call, "path", read_text));
+    TRY(operation(WindowsCloudFilterEngine::the(), path));
+    return Json();
+}
+
 template<auto query>
 Result<Json> without_arguments(Call const& /*call*/)
 {
@@ -72,6 +91,18 @@ Result<Json> preview_profile(Call const& call)
 {
     auto const profile = TRY(argument(call, "profile", read_profile));
     return Json(TRY(build_preview_for_app(call.context, profile)));
+}
+
+Result<Json> cloud_filter_status(Call const& /*call*/)
+{
+    return Json(get_windows_cloud_filter_status(WindowsCloudFilterEngine::the()));
+}
+
+Result<Json> create_placeholders(Call const& call)
+{
+    auto const path = TRY(optional_argument(call, "path", read_text));
+    auto const items = TRY(argument(call, "items", read_placeholder_items));
+    return Json(TRY(create_windows_cloud_placeholders(WindowsCloudFilterEngine::the(), path, items)));
 }
 
 struct Command {
@@ -99,6 +130,11 @@ constexpr auto commands = std::to_array<Command>({
     { "prefetch_pinned_files", with_id<prefetch_pinned_files> },
     { "measure_pinned_files", with_id<measure_pinned_files> },
     { "toggle_autostart", with_id<toggle_autostart> },
+    { "get_windows_cloud_filter_status", cloud_filter_status },
+    { "register_windows_cloud_sync_root", with_sync_root<register_windows_cloud_sync_root> },
+    { "unregister_windows_cloud_sync_root", with_sync_root<unregister_windows_cloud_sync_root> },
+    { "connect_windows_cloud_sync_root", with_sync_root<connect_windows_cloud_sync_root> },
+    { "create_windows_cloud_placeholders", create_placeholders },
 });
 
 }

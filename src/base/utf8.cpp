@@ -50,4 +50,20 @@ std::string repair_utf8(std::string_view text)
     return repaired;
 }
 
+std::u16string to_utf16(std::string_view text)
+{
+    std::u16string units;
+    while (!text.empty()) {
+        auto const character = decode_character(text);
+        if (character.code_point < 0x10000) {
+            units += static_cast<char16_t>(character.code_point);
+        } else {
+            units += static_cast<char16_t>(0xD800 + ((character.code_point - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + (character.code_point & 0x3FF));
+        }
+        text.remove_prefix(character.length);
+    }
+    return units;
+}
+
 }

@@ -19,4 +19,7 @@ bool is_valid_utf8(std::string_view);
 /// Replaces each invalid sequence by U+FFFD.
 std::string repair_utf8(std::string_view);
 
+/// An invalid sequence becomes U+FFFD.
+std::u16string to_utf16(std::string_view);
+
 }
