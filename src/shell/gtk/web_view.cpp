@@ -67,6 +67,9 @@ WebView::WebView(WindowOptions const& options, Hooks const& hooks, std::function
         = [](WebKitURISchemeRequest* request, void* self) { static_cast<WebView*>(self)->serve(request); };
     webkit_web_context_register_uri_scheme(m_context.get(), scheme, serve_request, this, nullptr);
     install_scripts(options.start_script);
+    // A page of forms gains nothing from the GPU, while its driver costs start-up time and much memory all day.
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(m_view.get()), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     connect<&WebView::on_decide_policy>(m_view.get(), "decide-policy", this);
     connect<&WebView::on_load_changed>(m_view.get(), "load-changed", this);
