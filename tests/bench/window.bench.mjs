@@ -47,6 +47,14 @@ function sampleScreen(desktop) {
   return Buffer.concat(rows);
 }
 
+/** Two runs can round a few edge pixels differently. The dashboard's arrival changes about a thousand. */
+function looksLike(screen, other) {
+  const [ours, theirs] = [screen, other].map(({ buffer }) => new Uint32Array(buffer));
+  let differing = 0;
+  for (let index = 0; index < ours.length; index++) differing += ours[index] !== theirs[index];
+  return differing < 100;
+}
+
 async function end(app) {
   const processes = processesOf(app);
   for (const pid of processes) process.kill(pid, 'SIGKILL');
@@ -61,7 +69,7 @@ async function finishedScreen(desktop, program) {
   let screen;
   await until('the screen to settle', async () => {
     screen = sampleScreen(desktop);
-    await sleep(3000);
+    await sleep(4000);
     return screen.equals(sampleScreen(desktop));
   });
   await end(app);
@@ -71,7 +79,7 @@ async function finishedScreen(desktop, program) {
 async function measureStart(desktop, program, finished) {
   const began = performance.now();
   const app = desktop.launch(program);
-  while (!sampleScreen(desktop).equals(finished)) {
+  while (!looksLike(sampleScreen(desktop), finished)) {
     if (performance.now() - began > 30_000) throw new Error(`${program} did not draw what it drew before.`);
     await sleep(5);
   }
