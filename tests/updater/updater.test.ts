@@ -3,10 +3,10 @@ import { once } from 'node:events';
 import * as fs from 'node:fs';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { tmpdir, userInfo } from 'node:os';
+import { userInfo } from 'node:os';
 import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
+import { projectRoot, Sandbox } from '../support/sandbox';
 import {
   linuxTarget,
   manifestPath,
@@ -17,8 +17,8 @@ import {
 } from '../support/updates';
 import type { Release } from '../support/updates';
 
-const repository = fileURLToPath(new URL('../..', import.meta.url));
-const folder = fs.mkdtempSync(join(tmpdir(), 'velto-updater-'));
+const sandbox = new Sandbox();
+const folder = sandbox.home;
 const winePrefix = join(folder, 'wine');
 const installerRecord = join(folder, 'installer-arguments');
 const key = new SigningKey(folder);
@@ -37,13 +37,12 @@ beforeAll(async () => {
 afterAll(() => {
   server.stop();
   plainServer.close();
-  fs.rmSync(folder, { recursive: true, maxRetries: 5 });
+  return sandbox.close();
 });
 
 function run(command: string[], environment: NodeJS.ProcessEnv = {}) {
   const env = {
-    PATH: process.env.PATH,
-    HOME: folder,
+    ...sandbox.env,
     WINEPREFIX: winePrefix,
     VELTO_TEST_AUTHORITY: server.certificate,
     VELTO_TEST_RECORD: installerRecord,
@@ -258,7 +257,7 @@ describe('on Linux', () => {
   const { content, installed, expectOnlyTheLine } = behavesAsAnUpdater({
     target: linuxTarget,
     launcher: [],
-    driver: join(repository, 'build/asan/velto-updater-driver'),
+    driver: join(projectRoot, 'build/asan/velto-updater-driver'),
     newBuild: '/bin/echo',
   });
 
@@ -295,25 +294,17 @@ describe('on Linux', () => {
 });
 
 describe('on Windows', () => {
-  const wine = join(repository, 'scripts/wine');
-  const driver = join(repository, 'build/windows/velto-updater-driver.exe');
+  const wine = join(projectRoot, 'scripts/wine');
+  const driver = join(projectRoot, 'build/windows/velto-updater-driver.exe');
   const localData = join(winePrefix, 'drive_c/users', userInfo().username, 'AppData/Local');
   const workFolder = join(localData, 'com.harnix.velto.desktop/update');
-  const wineserver = (option: string) =>
-    execFileSync('wineserver', [option], {
-      env: { ...process.env, WINEPREFIX: winePrefix },
-      stdio: 'ignore',
-    });
 
   beforeAll(() => {
     // Wine's services stay up, or each run would start them anew and wait for them to let go of its output.
-    fs.mkdirSync(winePrefix);
-    wineserver('--persistent');
-    execFileSync(wine, ['cmd', '/c', 'exit'], {
-      env: { ...process.env, WINEPREFIX: winePrefix },
-      stdio: 'ignore',
-    });
-    return () => ['--kill', '--wait'].forEach(wineserver);
+    const options = { env: { ...sandbox.env, WINEPREFIX: sandbox.folder('wine') }, stdio: 'ignore' } as const;
+    execFileSync('wineserver', ['--persistent'], options);
+    execFileSync(wine, ['cmd', '/c', 'exit'], options);
+    return () => void execFileSync('wineserver', ['--kill'], options);
   });
 
   const { content, installed } = behavesAsAnUpdater({
