@@ -1,0 +1,147 @@
+// The store and its actions, against a shell whose answers the test gives in the order it chooses.
+
+import { beforeAll, beforeEach, expect, test, vi } from 'vitest';
+import { initI18n } from '../../web/src/i18n/language';
+import { blankDraft } from '../../web/src/model/profile';
+import * as actions from '../../web/src/state/command-actions';
+import { newDraft, selectProfile, updateDraft } from '../../web/src/state/local-actions';
+import { initialState, store } from '../../web/src/state/store';
+
+interface Call {
+  command: string;
+  args: object;
+  resolve(answer: object): void;
+  reject(sentence: string): void;
+}
+
+const [a, b, c] = ['a', 'b', 'c'].map((id) => blankDraft({ id, name: id, target: `/${id}` }));
+let calls: Call[];
+
+const poll = () => actions.refreshDashboard(store.state.selectedId, { preserveDraft: true });
+const selection = () => [store.state.selectedId, store.state.draft.name];
+
+async function answer(index: number, payload: object): Promise<void> {
+  calls[index].resolve(payload);
+  await vi.advanceTimersByTimeAsync(0);
+}
+
+beforeAll(async () => {
+  await initI18n();
+  vi.useFakeTimers();
+  const invoke = (command: string, args: object) =>
+    new Promise((resolve, reject) => calls.push({ command, args, resolve, reject }));
+  vi.stubGlobal('window', { veltoShell: { invoke } });
+});
+
+beforeEach(() => {
+  calls = [];
+  store.replace({ ...initialState(), profiles: [a, b] });
+  selectProfile('a');
+});
+
+test.each([
+  ['a poll keeps an edit', () => updateDraft('name', 'edited'), poll, [a, b], ['a', 'edited']],
+  ['a poll keeps a new draft', newDraft, poll, [a, b], [null, '']],
+  ['a poll drops a profile that is gone', () => updateDraft('name', 'edited'), poll, [b], [null, '']],
+  [
+    'a refresh discards an edit',
+    () => updateDraft('name', 'edited'),
+    actions.refreshDashboard,
+    [a, b],
+    ['a', 'a'],
+  ],
+])('%s', async (_, change, load, profiles, expected) => {
+  change();
+  void load();
+  await answer(0, { profiles });
+  expect(selection()).toEqual(expected);
+  expect(store.state.profiles).toEqual(profiles);
+});
+
+test.each([
+  ['a selection', () => selectProfile('b'), ['b', 'typed']],
+  ['a new draft', newDraft, [null, 'typed']],
+])('a late poll does not undo %s', async (_, change, expected) => {
+  void poll();
+  change();
+  updateDraft('name', 'typed');
+  await answer(0, { profiles: [a, b] });
+  expect(selection()).toEqual(expected);
+  expect(store.state.busy).toEqual([]);
+});
+
+test('a late poll does not undo the answer to an action', async () => {
+  void poll();
+  void actions.saveDraft();
+  const renamed = { ...a, name: 'renamed' };
+  await answer(1, { profiles: [renamed, b], focusProfileId: 'a' });
+  await answer(0, { profiles: [a, b] });
+  expect(store.state.profiles).toEqual([renamed, b]);
+});
+
+test('mounting a new draft saves it without a toast, and mounts the id that it was given', async () => {
+  newDraft();
+  void actions.mountDraft();
+  await answer(0, {
+    profiles: [a, b, c],
+    focusProfileId: 'c',
+    action: { kind: 'save', success: true, message: 'Saved' },
+  });
+  expect(calls[1]).toMatchObject({ command: 'mount_profile', args: { id: 'c' } });
+
+  await answer(1, {
+    profiles: [c],
+    action: { kind: 'mount', success: false, message: "Mount failed for 'c'." },
+  });
+  expect(store.state).toMatchObject({
+    busy: [],
+    profiles: [c],
+    toasts: [{ kind: 'error', title: "Mount failed for 'c'.", subtitle: 'mount' }],
+  });
+});
+
+test.each([
+  ['mountDraft', actions.mountDraft],
+  ['prefetchPinnedFiles', actions.prefetchPinnedFiles],
+  ['connectDropbox', actions.connectDropbox],
+  ['detectS3Sources', actions.detectS3Sources],
+])(
+  'a refused %s sends nothing more, and changes nothing but the report and the toasts',
+  async (_, action) => {
+    store.set({ draft: { ...a, kind: 'dropbox', keepLocalPaths: 'x' } });
+    const before = store.state;
+    const done = action();
+    calls[0].reject('No.');
+    await done;
+    expect(calls).toHaveLength(1);
+    expect(store.state).toEqual({
+      ...before,
+      action: expect.objectContaining({ kind: 'error', success: false, message: 'No.' }),
+      toasts: [{ id: expect.any(Number), kind: 'error', title: 'No.', subtitle: 'error' }],
+    });
+  },
+);
+
+test('an action that has nothing to act on sends nothing', async () => {
+  newDraft();
+  updateDraft('keepLocalPaths', ' \n ');
+  const { unmountDraft, toggleAutostart, showCacheStatus, measurePinnedFiles, connectS3, confirmDelete } =
+    actions;
+  for (const action of [
+    unmountDraft,
+    toggleAutostart,
+    showCacheStatus,
+    measurePinnedFiles,
+    connectS3,
+    confirmDelete,
+  ]) {
+    void action();
+  }
+  expect(calls).toEqual([]);
+});
+
+test('a change of kind drops the connections of the other kinds, and the custom command', () => {
+  store.set({ draft: { ...a, kind: 's3', s3Connected: true, sftpConnected: true, customCommand: 'x' } });
+  updateDraft('kind', 'sftp');
+  expect(store.state.draft).toEqual({ ...a, kind: 'sftp', sftpConnected: true });
+});

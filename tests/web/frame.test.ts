@@ -1,0 +1,115 @@
+import { expect, test } from 'vitest';
+import { expectFocused, expectText, expectValue, openPage } from '../support/browser';
+
+test('the shortcuts work from inside a field, where a question mark is typed', async () => {
+  const velto = await openPage();
+  const { keyboard } = velto.page;
+  await velto.field('Name').fill('Why');
+  await keyboard.press('Shift+Slash');
+  await keyboard.press('Control+Shift+S');
+  expect(await velto.takeToast()).toBe("success | Saved profile 'Why?'. | save");
+
+  await keyboard.type('unsaved');
+  await keyboard.press('Control+r');
+  await expectValue(velto.field('Name')).toBe('Why?');
+  await keyboard.press('Control+n');
+  await expectValue(velto.field('Name')).toBe('');
+  await expectText(velto.selectedProfile).toBe('');
+});
+
+test('the shortcut list opens on a question mark, and gives the focus back when it closes', async () => {
+  const velto = await openPage();
+  await velto.button('New').press('?');
+  await expectText(velto.modal.locator('kbd')).toBe('Ctrl + N | Ctrl + S | Ctrl + R | ? | Esc');
+  await expectFocused(velto.modal.locator('cds-modal-close-button')).toBe(true);
+  await velto.page.keyboard.press('Escape');
+  await expectText(velto.modal).toBe('');
+  await expectFocused(velto.button('New')).toBe(true);
+});
+
+test('a profile is deleted only when the user confirms', async () => {
+  const velto = await openPage();
+  const { keyboard, mouse } = velto.page;
+  for (const cancel of [
+    () => keyboard.press('Enter'),
+    () => keyboard.press('Escape'),
+    () => mouse.click(5, 5),
+  ]) {
+    await velto.button('Delete').click();
+    await expectText(velto.modal).toContain("removes the profile 'Object Archive' from Velto");
+    await expectFocused(velto.button('Cancel')).toBe(true);
+    await cancel();
+    await expectText(velto.modal).toBe('');
+  }
+
+  await velto.button('Delete').click();
+  expect(await velto.act('Delete profile')).toBe(
+    "success | Deleted profile 'profile-object-archive'. | delete",
+  );
+  await expectText(velto.modal).toBe('');
+  expect(await velto.profiles.count()).toBe(3);
+});
+
+test('closing one toast leaves the others, which go after five seconds', async () => {
+  const velto = await openPage();
+  await velto.page.clock.pauseAt(Date.now() + 60_000);
+  for (const name of ['One', 'Two', 'Three']) {
+    await velto.field('Name').fill(name);
+    await velto.page.keyboard.press('Control+s');
+    await velto.page.clock.runFor(100);
+  }
+  await velto.toasts.nth(1).getByRole('button', { name: 'Close' }).click();
+  const titles = velto.toasts.locator('[class$=__title]:visible');
+  await expectText(titles).toBe("Saved profile 'One'. | Saved profile 'Three'.");
+
+  await velto.page.clock.runFor(4800);
+  await expectText(titles).toBe("Saved profile 'Three'.");
+  await velto.page.clock.runFor(200);
+  await expectText(titles).toBe('');
+});
+
+test('a change of language reaches every control at once, and is remembered', async () => {
+  const velto = await openPage();
+  await velto.choose('Language', '한국어');
+  await expectText(velto.dropdown('조절 모드')).toBe('균형');
+  await expectText(velto.toggle('컴퓨터 상태에 맞춰 조절')).toContain('켜짐');
+  await expectText(velto.profiles.first()).toContain('s3 · 연결됨');
+  expect(await velto.act('프로파일 저장')).toBe(
+    "success | 프로파일 'Object Archive'을(를) 저장했습니다. | 저장",
+  );
+  await velto.button('삭제').click();
+  await velto.modal.locator('cds-modal-close-button', { has: velto.button('닫기') }).click();
+  await expectText(velto.modal).toBe('');
+
+  await velto.page.reload();
+  await expectText(velto.dropdown('언어')).toBe('한국어');
+});
+
+test.each<[string, Record<string, string>, string, Record<string, string>]>([
+  ['ko-KR', {}, '한국어', { 'velto.lang': 'ko' }],
+  ['de', {}, 'English', { 'velto.lang': 'en' }],
+  ['en-US', { 'tesrow.lang': 'ko' }, '한국어', { 'velto.lang': 'ko' }],
+  [
+    'ko-KR',
+    { 'velto.lang': 'en', 'tesrow.lang': 'ko' },
+    'English',
+    { 'velto.lang': 'en', 'tesrow.lang': 'ko' },
+  ],
+])('a %s browser that has stored %j starts in %s', async (locale, stored, language, storedAfter) => {
+  const { page } = await openPage({ locale, localStorage: stored });
+  await expectText(page.locator('ts-language-switcher').getByRole('combobox')).toBe(language);
+  expect(await page.evaluate(() => ({ ...localStorage }))).toEqual(storedAfter);
+});
+
+test.each([1520, 1180, 900])('nothing sticks out of a window %i wide', async (width) => {
+  const velto = await openPage();
+  await velto.page.setViewportSize({ width, height: 760 });
+  await velto.fill({ Name: 'n'.repeat(200), Target: 't'.repeat(200) });
+  await velto.act('Save profile');
+  const overflowing = await velto.page
+    .locator('html, .app-header, .app-panel, .app-panel__body, .cds--tag__label')
+    .evaluateAll((boxes) =>
+      boxes.filter((box) => box.scrollWidth > box.clientWidth).map((box) => box.className),
+    );
+  expect(overflowing).toEqual([]);
+});
