@@ -4,6 +4,7 @@
 #include "platform/environment.hpp"
 #include "platform/net_use.hpp"
 #include "platform/windows/win32.hpp"
+#include "platform/winfsp.hpp"
 
 #include <winioctl.h>
 
@@ -16,52 +17,53 @@ namespace {
 /// `net` and rclone read it as "any drive letter".
 constexpr std::string_view wildcard = "*";
 
-/// The drive, for a target that is one and nothing more.
-std::optional<std::string_view> drive_of(std::string_view target)
+bool is_drive(std::string_view target)
 {
     auto const parts = paths.parse(target);
-    if (parts.prefix.size() != 2 || !parts.names.empty())
-        return std::nullopt;
-    return parts.prefix;
+    return parts.prefix.size() == 2 && parts.names.empty();
 }
 
-std::string device_behind_drive(std::string_view drive)
+/// Without a closing separator, so that a drive is "X:".
+std::string full_path(std::string const& target)
+{
+    // To Windows a bare "X:" is the working folder on that drive, but to rclone it is the drive.
+    if (is_drive(target))
+        return target.substr(0, 2);
+
+    std::wstring full(32767, L'\0');
+    full.resize(GetFullPathNameW(to_wide(target).c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+    constexpr std::wstring_view long_form = LR"(\\?\)";
+    if (full.starts_with(long_form) && full.find(L':') == long_form.size() + 1)
+        full.erase(0, long_form.size());
+    return std::string(strip_trailing(to_utf8(full), '\\'));
+}
+
+std::string read_drive_link(std::string const& drive)
 {
     std::array<wchar_t, 1024> device {};
     QueryDosDeviceW(to_wide(drive).c_str(), device.data(), device.size() - 1);
     return to_utf8(device.data());
 }
 
-/// Reads the junction itself, which lies on the parent's volume, and not what it leads to.
-std::string device_behind_folder(std::string const& folder)
+/// Opens the link itself, which lies on the parent's volume, and not what it leads to.
+std::string read_folder_link(std::string const& folder)
 {
-    struct MountPointData {
-        DWORD tag;
-        WORD data_length;
-        WORD reserved;
-        WORD substitute_offset;
-        WORD substitute_length;
-        WORD print_offset;
-        WORD print_length;
-        std::array<wchar_t, MAXIMUM_REPARSE_DATA_BUFFER_SIZE / sizeof(wchar_t)> names;
-    } data {};
-
-    auto const junction = own(CreateFileW(to_wide(folder).c_str(), FILE_READ_ATTRIBUTES,
+    auto const link = own(CreateFileW(to_wide(folder).c_str(), FILE_READ_ATTRIBUTES,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    std::vector<char> data(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
     DWORD size = 0;
-    if (!junction
-        || !DeviceIoControl(junction->get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, &data, sizeof data, &size, nullptr)
-        || data.tag != IO_REPARSE_TAG_MOUNT_POINT || data.substitute_offset > sizeof data.names)
+    if (!link
+        || !DeviceIoControl(link->get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, data.data(),
+            static_cast<DWORD>(data.size()), &size, nullptr))
         return {};
-    std::wstring_view const names(data.names.data(), data.names.size());
-    return to_utf8(names.substr(data.substitute_offset / sizeof(wchar_t), data.substitute_length / sizeof(wchar_t)));
+    auto const target = link_target_in({ data.data(), size });
+    return to_utf8(std::wstring(target.begin(), target.end()));
 }
 
-/// Disks are \Device\HarddiskVolumeN and ordinary junctions lead to \??\…; WinFsp names its volumes by a GUID.
-bool is_winfsp_device(std::string_view device)
+std::string read_link(std::string const& place)
 {
-    return device.starts_with(R"(\Device\Volume{)");
+    return is_drive(place) ? read_drive_link(place) : read_folder_link(place);
 }
 
 }
@@ -76,27 +78,24 @@ std::vector<MountRecord> mounts_at(std::span<std::string const> targets)
 {
     std::vector<MountRecord> found;
     for (auto const& target : targets) {
-        auto const drive = drive_of(target);
-        auto const device = drive ? device_behind_drive(*drive) : device_behind_folder(target);
-        if (is_winfsp_device(device))
-            found.push_back({ device, target, "FUSE-rclone", fmt::format("{} {}", target, device) });
+        if (auto const device = winfsp_volume_at(full_path(target), read_link))
+            found.push_back({ *device, target, "FUSE-rclone", fmt::format("{} {}", target, *device) });
     }
     return found;
 }
 
 std::string mount_place(std::string const& target)
 {
-    if (auto const drive = drive_of(target))
-        return ascii_lower_case(*drive);
-    std::wstring full(32767, L'\0');
-    full.resize(GetFullPathNameW(to_wide(target).c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
-    return lower_case(strip_trailing(to_utf8(full), '\\'));
+    return lower_case(full_path(target));
 }
 
 Result<> check_mount_target(std::string const& target)
 {
     if (trim(target) == wildcard)
         return failure("'*' names no place; choose a free drive letter or a new folder.");
+    // rclone would offer the share at a drive letter of its own choice.
+    if (full_path(target).starts_with(R"(\\)"))
+        return failure("'{}' is a network path; choose a free drive letter or a new folder.", target);
     return {};
 }
 

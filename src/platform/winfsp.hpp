@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// rclone mounts on Windows through WinFsp, whose drives and folders are links to a volume device. Reading those links
+// tells what is mounted without a word to the file system behind them.
+namespace velto::platform {
+
+/// Where a drive ("X:") or a folder links to, as the kernel spells it; empty for what is no link.
+using ReadLink = std::function<std::string(std::string const& place)>;
+
+/// The device of the WinFsp volume that is mounted exactly at a full path. A link is read only once all that leads to
+/// it is known to be local, because a folder inside a mount or on a share is looked up by a server that may hang.
+std::optional<std::string> winfsp_volume_at(std::string_view full_path, ReadLink const&);
+
+/// The target in the reparse data of a junction or a symbolic link; empty for any other data.
+std::u16string link_target_in(std::string_view reparse_data);
+
+}
