@@ -1,0 +1,204 @@
+// Mounts on Windows, under Wine, with scripted programs. Wine has no WinFsp and no junctions: a drive letter is played
+// by a link to a device that is not there, and a mount at a folder is followed only as far as rclone's start.
+
+import { readdirSync, rmSync } from 'node:fs';
+import { afterAll, afterEach, beforeAll, beforeEach, expect, test } from 'vitest';
+import type { Dashboard, Driver, DriverOptions, Profile } from '../support/driver';
+import { directPuppets } from '../support/puppets';
+import { remoteControlPort } from '../support/sandbox';
+import { WineMachine } from '../support/wine';
+import { WindowsPrograms } from './windows_programs';
+
+let machine: WineMachine;
+let puppets: Awaited<ReturnType<typeof directPuppets>>;
+let programs: WindowsPrograms;
+let app: Driver;
+
+const start = (options: DriverOptions = {}) =>
+  machine.start({ ...options, env: { ...puppets.env, WINEPATH: 'C:\\Tools' } });
+
+async function restart(options: DriverOptions = {}) {
+  expect(await app.close()).toBe(0);
+  app = start(options);
+}
+
+beforeAll(async () => {
+  machine = new WineMachine();
+  puppets = await directPuppets((puppet) => programs.play(puppet));
+  machine.install('velto-puppet.exe', `${machine.programFolder}\\net.exe`);
+  machine.install('velto-puppet.exe', 'C:\\Tools\\rclone.exe');
+});
+
+beforeEach(() => {
+  rmSync(machine.hostPath(machine.appFolder), { recursive: true, force: true });
+  programs = new WindowsPrograms(machine);
+  app = start();
+});
+
+afterEach(async () => {
+  for (const address of [...programs.mounts.keys()]) await programs.end(address);
+  expect(await app.close()).toBe(0);
+});
+
+afterAll(async () => {
+  puppets?.close();
+  await machine?.close();
+});
+
+const addressOf = (id: string) => `127.0.0.1:${remoteControlPort(id)}`;
+const targetsIn = ({ mounts }: Dashboard) => mounts.map(({ target }) => target);
+const mountedTargets = async () => targetsIn(await app.call('load_dashboard'));
+const mount = (id: string) => app.act('mount_profile', { id });
+const unmount = (target: string) => app.act('unmount_target', { target });
+
+async function connect(id: string, target: string, fields: Partial<Profile> = {}) {
+  const profile = { id, name: id, kind: 'velto', target, autoCreateTarget: true, ...fields };
+  expect(await app.act('connect_velto', { profile })).toMatchObject({ success: true });
+}
+
+async function connectAndMount(id: string, target: string) {
+  await connect(id, target);
+  expect(await mount(id)).toMatchObject({ success: true, message: `Mounted '${id}'.` });
+}
+
+test('a drive is mounted, listed beside the network drives, outlives Velto, and is ended by core/quit', async () => {
+  await connect('photos', 'X:');
+  expect(await mountedTargets()).toEqual(['N:']);
+  expect((await app.call('mount_profile', { id: 'photos' })).mounts).toMatchObject([
+    { target: 'N:', source: '\\\\nas\\share', fsType: 'Microsoft Windows Network' },
+    { target: 'X:', fsType: 'FUSE-rclone' },
+  ]);
+  expect(programs.rcMethods, 'The table must not ask a server, which may hang.').toEqual([]);
+
+  await restart();
+  expect((await mount('photos')).message).toBe("Mount is already available at 'X:'.");
+
+  programs.runs.length = 0;
+  const dashboard = await app.call('unmount_target', { target: ' X: ' });
+  expect(dashboard.action).toMatchObject({ success: true, message: 'Unmount completed.', stderr: '' });
+  expect(dashboard.action!.command).toMatch(/^rclone 'rc' .* '\[redacted\]' 'core\/quit'$/);
+  expect(dashboard.focusProfileId).toBe('photos');
+  expect(targetsIn(dashboard)).toEqual(['N:']);
+  expect(programs.rcMethods.slice(0, 3)).toEqual(['vfs/list', 'vfs/stats', 'core/quit']);
+  expect(programs.netChanges).toEqual([]);
+
+  expect((await mount('photos')).message).toBe("Mounted 'photos'.");
+});
+
+test('the row has the target as it is stored, and a local disk gets none', async () => {
+  await connectAndMount('photos', 'x:\\');
+  await connect('disk', 'C:');
+  await connect('folder', 'C:\\windows');
+  await connect('inside', 'X:\\inside');
+  expect(await mountedTargets()).toEqual(['N:', 'x:\\']);
+
+  expect(await unmount('X:')).toMatchObject({ success: true });
+  expect(programs.mounts.size).toBe(0);
+});
+
+test('an unmount is reported as completed only when the drive is gone', async () => {
+  await connectAndMount('photos', 'X:');
+
+  // Other commands go on while it waits.
+  const toldToQuit = new Promise<string>((resolve) => (programs.afterQuit = resolve));
+  let isAnswered = false;
+  const report = unmount('X:').finally(() => (isAnswered = true));
+  const address = await toldToQuit;
+  expect(await mountedTargets()).toEqual(['N:', 'X:']);
+  expect(isAnswered).toBe(false);
+  await programs.end(address);
+  expect(await report).toMatchObject({ success: true });
+
+  await mount('photos');
+  await restart({ timeLimits: { mount: 300 } });
+  expect(await unmount('X:')).toMatchObject({
+    success: false,
+    message: 'Unmount failed.',
+    stderr: 'rclone was told to quit, but the mount is still there.',
+  });
+});
+
+test("another profile's server on the same port is left alone", async () => {
+  let number = 0;
+  while (addressOf(`rival${number}`) !== addressOf('photos')) ++number;
+  const rival = `rival${number}`;
+  await connectAndMount(rival, 'X:');
+  await connect('photos', 'X:');
+  await expect(mount('photos')).rejects.toThrow("another mount, or a dead one, is at 'X:'");
+
+  // Now only "photos" claims the drive, and what answers on its port is not its own.
+  await app.call('save_profile', { profile: { id: rival, name: rival, kind: 'velto', target: 'Y:' } });
+  programs.runs.length = 0;
+  expect(await unmount('X:')).toMatchObject({ success: false, command: 'net use X: /delete /y' });
+  expect(programs.rcMethods).toEqual(['vfs/list']);
+  expect(await mountedTargets()).toEqual(['N:', 'X:']);
+});
+
+test('every other target goes to net use, as one argument', async () => {
+  await connect('idle', 'Y:');
+  expect(await unmount('N:')).toMatchObject({
+    command: 'net use N: /delete /y',
+    success: true,
+    stdout: 'N: was deleted successfully.',
+    message: 'Unmount completed.',
+  });
+
+  const others = ['Y:', 'C:\\내 폴더\\', 'a" * "b & calc %PATH% ^'];
+  for (const target of others)
+    expect(await unmount(target)).toMatchObject({ success: false, code: 2, message: 'Unmount failed.' });
+  expect(programs.netChanges).toEqual(['N:', ...others].map((target) => ['use', target, '/delete', '/y']));
+});
+
+test('net is never handed a wildcard or an option, and nothing is mounted where it could not be found', async () => {
+  for (const target of ['*', ' * ', '/x', '/persistent:no'])
+    expect(await unmount(target)).toMatchObject({ success: false, message: 'Unmount failed.' });
+  expect(programs.netChanges).toEqual([]);
+
+  await connect('anywhere', '*');
+  await connect('share', '\\\\cloud\\photos');
+  await expect(mount('anywhere')).rejects.toThrow("Failed to start rclone mount: '*' names no place");
+  await expect(mount('share')).rejects.toThrow('is a network path');
+  expect(programs.runs.filter(({ args }) => args[0] === 'mount')).toEqual([]);
+});
+
+test('for a folder only the missing parents are created, and only when the profile asks', async () => {
+  await connect('manual', 'C:\\내 mounts\\deep\\manual', { autoCreateTarget: false });
+  await expect(mount('manual')).rejects.toThrow('parent of mountpoint directory does not exist');
+
+  await connect('photos', 'C:\\내 mounts\\deep\\photos\\');
+  await expect(mount('photos')).rejects.toThrow('the folder would do');
+  expect(readdirSync(machine.hostPath('C:\\내 mounts\\deep'))).toEqual([]);
+
+  await connect('nowhere', 'Q:\\mounts\\photos');
+  await expect(mount('nowhere')).rejects.toThrow("Failed to create target directory 'Q:\\mounts\\photos': ");
+});
+
+test('a missing WinFsp is told to the user', async () => {
+  programs.hasWinFsp = false;
+  await connect('photos', 'X:');
+  await expect(mount('photos')).rejects.toThrow(/^Failed to start rclone mount: .*cannot find winfsp/);
+});
+
+test('rclone.exe in the bin folder comes before one on PATH, and one in the working folder never runs', async () => {
+  const own = `${machine.appFolder}\\bin\\rclone.exe`;
+  machine.write('rclone.exe', 'Lies in the working folder, and would fail to start.');
+
+  await connect('first', 'X:');
+  machine.install('velto-puppet.exe', own);
+  await connectAndMount('second', 'Y:');
+  const started = programs.runs.map(({ program }) => program);
+  expect(started.filter((path) => path.endsWith('rclone.exe'))).toEqual(['C:\\Tools\\rclone.exe', own, own]);
+});
+
+test('the password reaches rclone in its environment, and shows nowhere else', async () => {
+  await connectAndMount('photos', 'X:');
+  const password = programs.mounts.get(addressOf('photos'))!.rclone.env.RCLONE_RC_PASS;
+  expect(password).toMatch(/^[0-9a-f]{48}$/);
+  expect(await unmount('X:')).toMatchObject({ success: true });
+
+  for (const { args, env } of programs.runs) {
+    expect(args.join(' ')).not.toContain(password);
+    expect(env.RCLONE_RC_PASS).toBe(['mount', 'rc'].includes(args[0]) ? password : undefined);
+  }
+  expect(app.transcript.join()).not.toContain(password);
+});
