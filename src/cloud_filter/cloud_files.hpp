@@ -22,13 +22,13 @@ struct Guid {
 /// CF_SYNC_REGISTRATION
 struct Registration {
     uint32_t struct_size = sizeof(Registration);
-    Text provider_name;
-    Text provider_version;
-    void const* root_identity;
-    uint32_t root_identity_length;
-    void const* file_identity;
-    uint32_t file_identity_length;
-    Guid provider_id;
+    Text provider_name {};
+    Text provider_version {};
+    void const* root_identity {};
+    uint32_t root_identity_length {};
+    void const* file_identity {};
+    uint32_t file_identity_length {};
+    Guid provider_id {};
 };
 static_assert(sizeof(Registration) == 72 && offsetof(Registration, provider_name) == 8
     && offsetof(Registration, provider_version) == 16 && offsetof(Registration, root_identity) == 24
@@ -41,13 +41,13 @@ enum class Population : uint16_t { Partial = 0 };
 /// CF_SYNC_POLICIES
 struct Policies {
     uint32_t struct_size = sizeof(Policies);
-    Hydration hydration;
-    uint16_t hydration_modifier;
-    Population population;
-    uint16_t population_modifier;
-    uint32_t in_sync;
-    uint32_t hard_link;
-    uint32_t placeholder_management;
+    Hydration hydration {};
+    uint16_t hydration_modifier {};
+    Population population {};
+    uint16_t population_modifier {};
+    uint32_t in_sync {};
+    uint32_t hard_link {};
+    uint32_t placeholder_management {};
 };
 static_assert(sizeof(Policies) == 24 && offsetof(Policies, hydration) == 4
     && offsetof(Policies, hydration_modifier) == 6 && offsetof(Policies, population) == 8
@@ -57,12 +57,12 @@ static_assert(sizeof(Policies) == 24 && offsetof(Policies, hydration) == 4
 /// CF_CALLBACK_INFO
 struct CallbackInfo {
     uint32_t struct_size = sizeof(CallbackInfo);
-    ConnectionKey connection_key;
-    void const* context;
-    std::array<std::byte, 88> about_the_file;
-    int64_t transfer_key;
-    std::array<std::byte, 24> about_the_reader;
-    int64_t request_key;
+    ConnectionKey connection_key {};
+    void const* context {};
+    std::array<std::byte, 88> about_the_file {};
+    int64_t transfer_key {};
+    std::array<std::byte, 24> about_the_reader {};
+    int64_t request_key {};
 };
 static_assert(sizeof(CallbackInfo) == 152 && offsetof(CallbackInfo, connection_key) == 8
     && offsetof(CallbackInfo, context) == 16 && offsetof(CallbackInfo, transfer_key) == 112
@@ -100,12 +100,12 @@ enum class OperationType : uint32_t { TransferData = 0 };
 /// CF_OPERATION_INFO
 struct OperationInfo {
     uint32_t struct_size = sizeof(OperationInfo);
-    OperationType type;
-    ConnectionKey connection_key;
-    int64_t transfer_key;
-    void const* correlation_vector;
-    void const* sync_status;
-    int64_t request_key;
+    OperationType type {};
+    ConnectionKey connection_key {};
+    int64_t transfer_key {};
+    void const* correlation_vector {};
+    void const* sync_status {};
+    int64_t request_key {};
 };
 static_assert(sizeof(OperationInfo) == 48 && offsetof(OperationInfo, type) == 4
     && offsetof(OperationInfo, connection_key) == 8 && offsetof(OperationInfo, transfer_key) == 16
@@ -115,12 +115,12 @@ static_assert(sizeof(OperationInfo) == 48 && offsetof(OperationInfo, type) == 4
 /// CF_OPERATION_PARAMETERS, with the TransferData member of its union.
 struct TransferParameters {
     uint32_t param_size = offsetof(TransferParameters, rest_of_union); ///< Only as far as the member in use reaches.
-    alignas(8) uint32_t flags;
-    int32_t completion_status;
-    void const* buffer;
-    int64_t offset;
-    int64_t length;
-    std::array<std::byte, 8> rest_of_union;
+    alignas(8) uint32_t flags {};
+    int32_t completion_status {};
+    void const* buffer {};
+    int64_t offset {};
+    int64_t length {};
+    std::array<std::byte, 8> rest_of_union {};
 };
 static_assert(sizeof(TransferParameters) == 48 && TransferParameters {}.param_size == 40
     && offsetof(TransferParameters, flags) == 8 && offsetof(TransferParameters, completion_status) == 12
