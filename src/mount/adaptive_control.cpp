@@ -39,13 +39,22 @@ Strings shortages(LocalMachineSituation const& situation)
     return details;
 }
 
+/// A mount would report the space of its remote, or hang with it, while the cache fills a local disk. So it counts as
+/// missing, and so does what lies in it.
 std::string nearest_local_path(std::string_view target)
 {
-    // A mount would report the space of its remote, while the cache fills a local disk.
-    std::optional<std::string> path(trim(target));
-    while (path && (platform::is_mounted(*path) || !platform::inspect(*path)))
-        path = platform::paths.parent(*path);
-    return path.value_or(".");
+    Strings lineage;
+    for (std::optional<std::string> path(trim(target)); path; path = platform::paths.parent(*path))
+        lineage.insert(lineage.begin(), *path);
+
+    std::string nearest = ".";
+    for (auto const& path : lineage) {
+        if (platform::is_mounted(path))
+            break;
+        if (platform::inspect(path))
+            nearest = path;
+    }
+    return nearest;
 }
 
 }

@@ -1,0 +1,218 @@
+import { existsSync, readdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import { open, readFile, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { describe, expect } from 'vitest';
+import { isPending, test } from '../support/fixtures';
+import { freeProfileId, remoteControlPort, until } from '../support/sandbox';
+import { startS3, startSftp, startWebDav } from '../support/servers';
+
+describe.concurrent('real storage', () => {
+  test.for([
+    { name: 'the Velto adapter', start: startWebDav },
+    { name: 'S3', start: startS3 },
+    { name: 'SFTP', start: startSftp },
+  ])('$name is connected, mounted, written, read and removed', async ({ start }, { user }) => {
+    const server = await start(user);
+    const app = user.start();
+    const { id, target } = await user.mount(app, server);
+    expect((await app.call('load_dashboard')).mounts).toContainEqual(
+      expect.objectContaining({ target, fsType: 'fuse.rclone' }),
+    );
+
+    // Straight after the write, rclone has not even begun to upload.
+    await writeFile(join(target, 'note.txt'), 'hello');
+    const unmounted = await app.call('unmount_target', { target: ` ${target} ` });
+    expect(unmounted.focusProfileId).toBe(id);
+    expect(unmounted.action).toMatchObject({
+      command: `fusermount3 -u '${target}'`,
+      stderr: '',
+      message: 'Unmount completed.',
+    });
+    expect(readFileSync(server.fileOf('note.txt'), 'utf8')).toBe('hello');
+    expect(user.mounts()).toEqual([]);
+
+    // With an empty cache, the file can only come from the server.
+    const fresh = await user.mount(app, server, { options: `--cache-dir ${user.path('other-cache')}` });
+    expect(await readFile(join(fresh.target, 'note.txt'), 'utf8')).toBe('hello');
+    await app.call('unmount_target', { target: fresh.target });
+
+    for (const doomed of [id, fresh.id]) await app.call('delete_profile', { id: doomed });
+    expect(user.readConfig('rclone.conf').trim()).toBe('');
+    expect(readdirSync(user.configDir)).toEqual(['profiles.json', 'rclone.conf', 'remote-control.json']);
+  });
+});
+
+describe.concurrent('a mount', () => {
+  test('outlives the application, and is found and unmounted by its next run', async ({ user }) => {
+    const first = user.start();
+    const { id, target } = await user.mount(first, await startWebDav(user));
+    await first.chooseInTray('quit');
+    await first.close();
+
+    const next = user.start();
+    expect((await next.act('mount_profile', { id })).message).toBe(
+      `Mount is already available at '${target}'.`,
+    );
+    expect(user.rclone('mount')).toHaveLength(1);
+    await next.chooseInTray(`unmount:${id}`);
+    await expect.poll(() => user.mounts()).toEqual([]);
+  });
+
+  test('is started once for two requests, and leaves no zombie and no password behind', async ({ user }) => {
+    const app = user.start();
+    const { id, kind, target } = await user.connect(app, await startWebDav(user), { options: '-vv' });
+    const reports = await Promise.all([app.act('mount_profile', { id }), app.act('mount_profile', { id })]);
+    expect(reports.map(({ message }) => message.split(' ')[0])).toEqual(['Mounted', 'Mount']);
+
+    const [rclone, ...others] = user.rclone('mount');
+    expect(others).toEqual([]);
+    await app.call('show_vfs_cache_status', { id });
+    await app.call('unmount_target', { target });
+    await expect.poll(() => existsSync(`/proc/${rclone.pid}`)).toBe(false);
+
+    const log = `mount-${kind}-${id}.log`;
+    const { password } = JSON.parse(user.readConfig('remote-control.json'));
+    expect([rclone.commandLine, app.transcript, user.readConfig(log)].join()).not.toContain(password);
+    expect(statSync(join(user.configDir, log)).mode & 0o777).toBe(0o600);
+  });
+
+  test.for(['trailing/', 'relative', '-dash', 'link/below', 'link'])(
+    'is seen and ended when its target is spelled %s',
+    async (target, { user }) => {
+      symlinkSync(user.folder('real place'), user.path('link'));
+      const app = user.start();
+      const { id } = await user.mount(app, await startWebDav(user), { target });
+
+      const { action, mounts } = await app.call('refresh_remote_view', { id });
+      expect(action!.success).toBe(true);
+      expect(mounts.filter(({ source }) => source.includes(id))).toMatchObject([{ target }]);
+      expect((await app.act('unmount_target', { target })).success).toBe(true);
+      expect(user.mounts()).toEqual([]);
+    },
+  );
+
+  test("fails with rclone's own reason on one line", async ({ user }) => {
+    const app = user.start();
+    const server = await startWebDav(user);
+    for (const [fields, reason] of [
+      [{ options: '--no-such-flag' }, /^Failed to start rclone mount: .*unknown flag: --no-such-flag.*$/],
+      [{ autoCreateTarget: false }, /^Failed to start rclone mount: .*no such file or directory.*$/],
+      [
+        { target: join(user.write('file', ''), 'below') },
+        /^Failed to create target directory '.*below': .+$/,
+      ],
+      [{ target: user.path('nul\0') }, /NUL character/],
+    ] as const) {
+      const { id } = await user.connect(app, server, fields);
+      await expect(app.call('mount_profile', { id })).rejects.toThrow(reason);
+    }
+  });
+
+  test('that does not come is ended, and holds up nothing meanwhile', async ({ user }) => {
+    const app = user.start({ timeLimits: { mount: 4000 } });
+    const server = await startWebDav(user);
+    const { id } = await user.connect(app, server, { source: 'folder' });
+    server.process.kill('SIGSTOP');
+
+    const mount = app.call('mount_profile', { id });
+    await app.call('load_dashboard');
+    expect(await isPending(mount)).toBe(true);
+    await expect(mount).rejects.toThrow(/^Failed to start rclone mount: .*no mount after 4 s/);
+    expect(user.rclone('mount')).toEqual([]);
+  });
+
+  test('stays while it is busy', async ({ user }) => {
+    const app = user.start();
+    const server = await startWebDav(user);
+    writeFileSync(server.fileOf('open.txt'), 'x');
+    const { target } = await user.mount(app, server);
+
+    const file = await open(join(target, 'open.txt'));
+    const report = await app.act('unmount_target', { target }).finally(() => file.close());
+    expect(report).toMatchObject({ success: false, message: 'Unmount failed.' });
+    expect(user.mounts()).toEqual([target]);
+  });
+
+  test("is never taken for another profile's, whose port or target it shares", async ({ user }) => {
+    const app = user.start();
+    const server = await startWebDav(user);
+    const first = await user.mount(app, server);
+    let id = await freeProfileId();
+    for (let serial = 0; remoteControlPort(id) !== remoteControlPort(first.id); ++serial)
+      id = `twin${serial}`;
+
+    const twin = await user.connect(app, server, { id });
+    await expect(app.call('mount_profile', { id })).rejects.toThrow('address already in use');
+
+    await app.call('save_profile', { profile: { ...twin, target: first.target } });
+    await expect(app.call('mount_profile', { id })).rejects.toThrow(/^Failed to start rclone mount: another/);
+    await expect(app.call('refresh_remote_view', { id })).rejects.toThrow('Mount this profile before');
+
+    // Nor is a mounted profile at home in another's mount, just because its target was edited to say so.
+    const other = await user.mount(app, server);
+    await app.call('save_profile', { profile: { ...first, target: other.target } });
+    await expect(app.call('mount_profile', { id: first.id })).rejects.toThrow('Failed to start rclone mount');
+  });
+});
+
+describe.concurrent('nothing is lost when', () => {
+  test('rclone is killed under a mount', async ({ user }) => {
+    const app = user.start();
+    const { id, target } = await user.mount(app, await startWebDav(user));
+    process.kill(user.rclone('mount')[0].pid, 'SIGKILL');
+    await until('rclone to end', () => user.rclone('mount').length === 0);
+
+    const refreshed = await app.act('refresh_remote_view', { id });
+    expect(refreshed).toMatchObject({ success: false, message: "Remote view refresh failed for 'Photos'." });
+    await expect(app.call('mount_profile', { id })).rejects.toThrow('unmount it first');
+    expect((await app.act('unmount_target', { target })).success).toBe(true);
+    expect((await app.act('mount_profile', { id })).message).toBe("Mounted 'Photos'.");
+  });
+
+  test('the server hangs', async ({ user }) => {
+    const app = user.start();
+    const server = await startWebDav(user);
+    writeFileSync(server.fileOf('a.txt'), 'abc');
+    const profile = await user.mount(app, server, { keepLocalPaths: 'a.txt' });
+    const { id, target } = profile;
+
+    server.process.kill('SIGSTOP');
+    const prefetch = app.act('prefetch_pinned_files', { id });
+    const inside = await user.draft({ target: join(target, 'inside'), adaptiveControlEnabled: true });
+    await app.call('save_profile', { profile: inside });
+    await app.call('save_profile', { profile: { ...profile, adaptiveControlEnabled: true } });
+    expect(await isPending(prefetch)).toBe(true);
+    server.process.kill('SIGCONT');
+    expect((await prefetch).success).toBe(true);
+
+    server.process.kill('SIGSTOP');
+    await app.call('save_profile', { profile });
+    await app.call('warm_remote_listing', { id });
+    expect((await app.act('unmount_target', { target })).success).toBe(true);
+    server.process.kill('SIGCONT');
+    expect((await app.act('mount_profile', { id })).message).toBe("Mounted 'Photos'.");
+  });
+
+  test('a file is written while the server is down', async ({ user }) => {
+    const app = user.start({ timeLimits: { uploads: 4000 } });
+    const server = await startWebDav(user);
+    const { id, target } = await user.mount(app, server);
+    expect(readdirSync(target)).toEqual([]);
+    await server.stop();
+    await writeFile(join(target, 'late.txt'), 'worth keeping');
+
+    const unmount = app.act('unmount_target', { target });
+    await app.call('load_dashboard');
+    expect(await isPending(unmount)).toBe(true);
+    expect(await unmount).toMatchObject({
+      success: true,
+      stderr: '1 upload(s) remain in the cache for the next mount.',
+    });
+
+    await server.start();
+    await app.call('mount_profile', { id });
+    await expect
+      .poll(() => readFile(server.fileOf('late.txt'), 'utf8').catch(() => ''))
+      .toBe('worth keeping');
+  });
+});

@@ -1,0 +1,76 @@
+#include "platform/files.hpp"
+#include "profiles/config_dir.hpp"
+#include "profiles/kinds.hpp"
+#include "profiles/store.hpp"
+#include "support/home.hpp"
+
+namespace velto {
+
+using testing::IsEmpty;
+using testing::StartsWith;
+
+using Store = InHome;
+
+TEST_F(Store, WritesAPrettyListAndReadsBlankAsEmpty)
+{
+    EXPECT_THAT(read_profiles(context).value(), IsEmpty());
+    ASSERT_TRUE(write_profiles(context, { profile_with() }));
+    EXPECT_THAT(read(config("profiles.json")),
+        StartsWith("[\n  {\n    \"id\": \"p1\",\n    \"name\": \"Photos\",\n    \"kind\": \"velto\",\n"));
+    EXPECT_EQ(read_profiles(context).value(), Profiles { profile_with() });
+
+    ASSERT_TRUE(write_profiles(context, {}));
+    EXPECT_EQ(read(config("profiles.json")), "[]");
+    EXPECT_THAT(platform::list_directory(path(config(""))).value(), testing::ElementsAre("profiles.json"));
+
+    write(config("profiles.json"), " \u00A0\n");
+    EXPECT_THAT(read_profiles(context).value(), IsEmpty());
+}
+
+TEST_F(Store, DerivesTheConnectedFlagsFromTheRemotes)
+{
+    write(config("rclone.conf"), "\t[tessaro-a] \r\ntype = s3\n[ tessaro-b ]\n# [velto-c]\n[tessaro-c]\n[tessaro-d]");
+    write(config("profiles.json"), R"([{"id":"d","kind":"smb","s3Connected":true}, {"id":"c","kind":"velto"},
+        {"id":"b","kind":"s3","s3Connected":true}, {"id":"A","kind":"sftp","s3Connected":true,"x":1,"x":[2]}])");
+
+    auto const profiles = read_profiles(context).value();
+    ASSERT_EQ(profiles.size(), 4);
+    for (auto const& profile : profiles) {
+        EXPECT_EQ(is_connected(profile), profile.id == "A") << profile.id;
+        EXPECT_FALSE(profile.s3_connected) << profile.id;
+    }
+}
+
+TEST_F(Store, DoesNotTakeAFileThatCannotBeReadForAnEmptyOne)
+{
+    for (auto const* name : { "rclone.conf", "profiles.json" }) {
+        ASSERT_TRUE(platform::create_directories(path(config(name))));
+        EXPECT_THAT(sentence_of(read_profiles(context)), StartsWith("Failed to read '" + path(config(name)) + "': "));
+    }
+}
+
+TEST_F(Store, SaysWhyItHasNoFolder)
+{
+    context.config_home = write("file", "");
+    EXPECT_THAT(sentence_of(read_profiles(context)), StartsWith("Failed to create config directory '" + path("file")));
+    context.config_home = failure("no home");
+    EXPECT_EQ(sentence_of(read_profiles(context)), "Failed to resolve config directory: no home");
+}
+
+TEST_F(Store, TakesEachFileFromTheFirstLegacyFolderUntilItHasProfiles)
+{
+    write("dev.tessaro.desktop/rclone.conf", "first");
+    write("dev.tessaro.desktop/profiles.json/is-a-folder", "");
+    write("dev.tesrow.desktop/rclone.conf", "second");
+    write("dev.tesrow.desktop/profiles.json", "[]");
+
+    ASSERT_TRUE(app_config_dir(context));
+    EXPECT_EQ(read(config("rclone.conf")), "first");
+    EXPECT_EQ(read(config("profiles.json")), "[]");
+
+    ASSERT_TRUE(platform::remove_file(path(config("rclone.conf"))));
+    ASSERT_TRUE(app_config_dir(context));
+    EXPECT_EQ(read(config("rclone.conf")), "(no file)");
+}
+
+}

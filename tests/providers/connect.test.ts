@@ -1,0 +1,191 @@
+import { existsSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, expect } from 'vitest';
+import { isPending, test } from '../support/fixtures';
+import { OAuthProvider } from '../support/oauth';
+import { until } from '../support/sandbox';
+
+const keys = { kind: 's3', s3Bucket: 'b', s3AccessKeyId: 'AKIA', s3SecretAccessKey: '-first secret' };
+
+describe('a connect with keys', () => {
+  test('stores the secret for its owner only, and shows it nowhere', async ({ user }) => {
+    const profile = await user.draft({ ...keys, id: 'Team Share', s3Region: 'eu-west-1' });
+    const { action, profiles } = await user.start().call('connect_s3', { profile });
+
+    expect(action).toMatchObject({ kind: 's3', success: true, message: "S3 connected for 'Photos'." });
+    expect(action!.command).toBe(
+      "rclone 'config' 'create' 'tessaro-team-share' 's3' 'provider' 'AWS' 'region' 'eu-west-1' 'env_auth' 'false' " +
+        `'access_key_id' 'AKIA' 'secret_access_key=[redacted]' '--config' '${user.configDir}/rclone.conf'`,
+    );
+    expect(action!.stdout).toContain('secret_access_key = [redacted]');
+    expect(profiles[0].s3Connected).toBe(true);
+    expect(user.readConfig('rclone.conf')).toContain('secret_access_key = -first secret');
+
+    const modes = ['.', 'profiles.json', 'rclone.conf', 'remote-control.json'].map((name) =>
+      (statSync(join(user.configDir, name)).mode & 0o777).toString(8),
+    );
+    expect(modes).toEqual(['700', '600', '600', '600']);
+  });
+
+  test('clears what the user took out, and replaces a remote of another kind', async ({ user }) => {
+    const app = user.start();
+    const profile = await user.draft({ ...keys, s3Endpoint: 'http://old.example' });
+    await app.call('connect_s3', { profile });
+
+    const update = await app.act('connect_s3', {
+      profile: { ...profile, s3Endpoint: '', s3AwsProfile: 'work' },
+    });
+    expect(update.command).toContain("'update'");
+    expect(user.readConfig('rclone.conf')).toContain('profile = work');
+    expect(user.readConfig('rclone.conf')).not.toMatch(/old\.example|AKIA|first secret/);
+
+    const sftpHost = `--log-file=${user.path('injected')}`;
+    await app.call('connect_sftp', { profile: { ...profile, kind: 'sftp', sftpHost } });
+    expect(user.readConfig('rclone.conf').trim()).toBe(
+      `[tessaro-${profile.id}]\ntype = sftp\nhost = ${sftpHost}`,
+    );
+    expect(existsSync(user.path('injected'))).toBe(false);
+  });
+
+  test('saves the profile even when rclone is missing', async ({ user }) => {
+    const app = user.start({ env: { PATH: '/nowhere' } });
+    await expect(app.call('connect_s3', { profile: await user.draft(keys) })).rejects.toThrow(
+      /^Failed to execute 'rclone': .+ including: \/nowhere$/,
+    );
+    expect((await app.call('load_dashboard')).profiles).toMatchObject([{ s3Connected: false }]);
+  });
+});
+
+// These run one after the other, because `rclone authorize` always listens on the same port.
+describe('a connect with consent', () => {
+  test.for([
+    { command: 'connect_dropbox', kind: 'dropbox', id: 'my-app', secret: '', shown: "'dropbox' 'my-app' ''" },
+    {
+      command: 'connect_google_drive',
+      kind: 'googleDrive',
+      id: '-my-app',
+      secret: '-HUSH',
+      shown: "'drive' '--drive-scope=drive' '--' '-my-app' '***'",
+    },
+  ])(
+    '$command asks once and keeps the token out of sight',
+    async ({ command, kind, id, secret, shown }, { user }) => {
+      const provider = await OAuthProvider.start(user);
+      const app = user.start();
+      const profile = await user.draft({ kind, [`${kind}ClientId`]: id, [`${kind}ClientSecret`]: secret });
+
+      for (const [round, verb] of ['create', 'update'].entries()) {
+        const [{ action, profiles }] = await Promise.all([
+          app.call(command, { profile }),
+          provider.approve(),
+        ]);
+        expect(action).toMatchObject({ kind: 'oauth', success: true });
+        expect(action!.command).toContain(`rclone 'authorize' ${shown}\nrclone 'config' '${verb}'`);
+        expect(JSON.stringify(action)).not.toMatch(/ACCESS-|REFRESH-|HUSH/);
+        expect(profiles[0][`${kind}Connected`]).toBe(true);
+        expect(user.readConfig('rclone.conf')).toContain(`REFRESH-${round + 1}`);
+      }
+      expect(provider.consents.map((query) => query.get('client_id'))).toEqual([id, id]);
+    },
+  );
+
+  test('neither undoes a save nor brings back a profile deleted meanwhile', async ({ user }) => {
+    const provider = await OAuthProvider.start(user);
+    const app = user.start();
+    const profile = await user.draft({ kind: 'dropbox' });
+
+    const first = app.call('connect_dropbox', { profile });
+    await app.call('save_profile', { profile: { ...profile, notes: 'edited' } });
+    await provider.approve();
+    expect((await first).profiles).toMatchObject([{ notes: 'edited', dropboxConnected: true }]);
+
+    const second = expect(app.call('connect_dropbox', { profile })).rejects.toThrow('was not found.');
+    await app.call('delete_profile', { id: profile.id });
+    await provider.approve();
+    await second;
+    expect(user.readConfig('profiles.json')).toBe('[]');
+    expect(user.readConfig('rclone.conf')).not.toContain('[');
+  });
+
+  test('gives up an abandoned consent, and keeps the remote of the former kind', async ({ user }) => {
+    await OAuthProvider.start(user);
+    const app = user.start({ timeLimits: { consent: 1000 } });
+    const profile = await user.draft(keys);
+    await app.call('connect_s3', { profile });
+
+    const report = await app.act('connect_dropbox', { profile: { ...profile, kind: 'dropbox' } });
+    expect(report).toMatchObject({ success: false, message: "Dropbox OAuth failed for 'Photos'." });
+    expect(user.rclone('authorize')).toEqual([]);
+    expect(user.readConfig('rclone.conf')).toContain('type = s3');
+  });
+
+  test.for(['quits', 'is killed'])('ends when the application %s', async (ending, { user }) => {
+    const provider = await OAuthProvider.start(user);
+    const app = user.start();
+    app.call('connect_dropbox', { profile: await user.draft({ kind: 'dropbox' }) }).catch(() => {});
+    await provider.browserOpened();
+
+    if (ending === 'quits') await app.chooseInTray('quit');
+    else app.process.kill('SIGKILL');
+    await expect.poll(() => user.rclone('authorize')).toEqual([]);
+  });
+});
+
+// OneDrive's set-up has to reach Microsoft, so here a script plays rclone.
+describe('a OneDrive connect', () => {
+  const rclone = (authorize: string, afterCreating = '') => `
+    for config; do :; done
+    case "$1 $2" in
+      'authorize onedrive') ${authorize} ;;
+      'config create') printf '[%s]\\ntype = onedrive\\ntoken = %s\\n' "$3" "$6" | tee "$config"; ${afterCreating} ;;
+      'config delete') : > "$config" ;;
+    esac`;
+  const grant = `echo '{"access_token": "ACCESS"}'`;
+
+  test('succeeds with the token masked', async ({ user }) => {
+    user.script('rclone', rclone(grant));
+    const report = await user
+      .start()
+      .act('connect_onedrive', { profile: await user.draft({ kind: 'onedrive' }) });
+    expect(report.message).toBe("OneDrive connected for 'Photos'.");
+    expect(report.command).toContain(
+      "'onedrive' 'token' '[redacted]' 'config_refresh_token' 'false' '--config'",
+    );
+    expect(report.stdout).toMatch(/token = \[redacted\]$/);
+  });
+
+  test('ends a set-up that loops, and removes the half-made remote', async ({ user }) => {
+    user.script('rclone', rclone(grant, 'exec yes "cannot reach Microsoft with ACCESS"'));
+    const app = user.start({ timeLimits: { rcloneCall: 5000 } });
+    const connect = app.call('connect_onedrive', { profile: await user.draft({ kind: 'onedrive' }) });
+
+    await until('the loop', () => user.processes().some(({ commandLine }) => commandLine[0] === 'yes'));
+    await app.call('load_dashboard');
+    expect(await isPending(connect)).toBe(true);
+
+    const { action, profiles } = await connect;
+    expect(action).toMatchObject({ success: false, message: "OneDrive remote setup failed for 'Photos'." });
+    expect(action!.stdout).toMatch(/^cannot reach Microsoft with \[redacted\]\n/);
+    expect(action!.stdout.length).toBeLessThan(100_000);
+    expect(profiles[0].onedriveConnected).toBe(false);
+  });
+
+  test('masks a failed consent, and fails on one without a token', async ({ user }) => {
+    const app = user.start();
+    const profile = await user.draft({
+      kind: 'onedrive',
+      onedriveClientId: 'id',
+      onedriveClientSecret: 'HUSH',
+    });
+
+    user.script('rclone', rclone(`${grant}; echo "refused $4" >&2; exit 3`));
+    expect(await app.act('connect_onedrive', { profile })).toMatchObject({
+      code: 3,
+      stdout: '[redacted]',
+      stderr: 'refused [redacted]',
+    });
+
+    user.script('rclone', rclone('echo done'));
+    await expect(app.call('connect_onedrive', { profile })).rejects.toThrow('could not extract a token');
+  });
+});

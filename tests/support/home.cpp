@@ -1,0 +1,81 @@
+#include "support/home.hpp"
+
+#include "platform/environment.hpp"
+#include "platform/files.hpp"
+#include "platform/read_file.hpp"
+
+#include <filesystem>
+#include <random>
+
+namespace velto {
+
+namespace {
+
+std::string new_folder()
+{
+    auto const name = fmt::format("velto tëst {}", std::random_device()());
+    auto folder = platform::paths.join(std::filesystem::temp_directory_path().string(), name);
+    platform::create_directories(folder).value();
+    return folder;
+}
+
+void put_variable(std::string const& name, std::optional<std::string> const& value)
+{
+#ifdef _WIN32
+    auto const wide = [](std::string const& text) { return std::filesystem::path(text).wstring(); };
+    _wputenv_s(wide(name).c_str(), wide(value.value_or("")).c_str());
+#else
+    std::ignore = value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+#endif
+}
+
+}
+
+MountProfile profile_with(std::string_view fields)
+{
+    Json json { { "id", "p1" }, { "name", "Photos" }, { "target", "X:" } };
+    json.update(parse_json(fmt::format("{{{}}}", fields)).value());
+    return read_profile(json).value();
+}
+
+InHome::InHome()
+    : home(new_folder())
+{
+    set_variable(on_windows ? "APPDATA" : "XDG_CONFIG_HOME", home);
+}
+
+InHome::~InHome()
+{
+    for (auto const& [name, value] : m_original_variables)
+        put_variable(name, value);
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+}
+
+std::string InHome::path(std::string_view name) const
+{
+    auto full = home;
+    for (auto const part : split(name, '/'))
+        full = platform::paths.join(full, part);
+    return full;
+}
+
+std::string InHome::write(std::string_view name, std::string_view content) const
+{
+    platform::create_directories(platform::paths.parent(path(name)).value_or("")).value();
+    platform::replace_file(path(name), content).value();
+    return path(name);
+}
+
+std::string InHome::read(std::string_view name) const
+{
+    return platform::read_file(path(name)).value_or("(no file)");
+}
+
+void InHome::set_variable(std::string const& name, std::optional<std::string> const& value)
+{
+    m_original_variables.try_emplace(name, platform::raw_environment_variable(name));
+    put_variable(name, value);
+}
+
+}

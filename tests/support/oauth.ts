@@ -1,0 +1,56 @@
+import { once } from 'node:events';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { type Sandbox, until } from './sandbox';
+
+/** Plays Dropbox and Google for the real `rclone authorize`, and the user at the browser. */
+export class OAuthProvider {
+  /** The queries of the consent pages that were shown. */
+  readonly consents: URLSearchParams[] = [];
+
+  private readonly server = createServer((request, response) => {
+    const { pathname, searchParams } = new URL(request.url!, 'http://provider');
+    if (pathname === '/consent') {
+      this.consents.push(searchParams);
+      const back = `http://127.0.0.1:53682/?code=granted&state=${searchParams.get('state')}`;
+      response.writeHead(302, { location: back }).end();
+    } else {
+      const serial = this.consents.length;
+      const token = {
+        access_token: `ACCESS-${serial}`,
+        refresh_token: `REFRESH-${serial}`,
+        expires_in: 3600,
+      };
+      response.writeHead(200, { 'content-type': 'application/json' }).end(JSON.stringify(token));
+    }
+  }).unref();
+
+  private constructor(private readonly sandbox: Sandbox) {}
+
+  static async start(sandbox: Sandbox): Promise<OAuthProvider> {
+    const provider = new OAuthProvider(sandbox);
+    await once(provider.server.listen(0, '127.0.0.1'), 'listening');
+    const origin = `http://127.0.0.1:${(provider.server.address() as AddressInfo).port}`;
+    for (const backend of ['DROPBOX', 'DRIVE']) {
+      sandbox.env[`RCLONE_${backend}_AUTH_URL`] = `${origin}/consent`;
+      sandbox.env[`RCLONE_${backend}_TOKEN_URL`] = `${origin}/token`;
+    }
+    sandbox.script('xdg-open', 'echo "$1" > ~/link.tmp && mv ~/link.tmp ~/link');
+    return provider;
+  }
+
+  /** Waits until the browser has been opened, and gives the address that it shows. */
+  async browserOpened(): Promise<string> {
+    const link = this.sandbox.path('link');
+    await until('the browser to open', () => existsSync(link));
+    return readFileSync(link, 'utf8').trim();
+  }
+
+  async approve(): Promise<void> {
+    const address = await this.browserOpened();
+    rmSync(this.sandbox.path('link'));
+    // rclone may leave before it has finished its page of thanks.
+    await fetch(address, { headers: { connection: 'close' } }).catch(() => {});
+  }
+}
