@@ -13,7 +13,7 @@ if(VELTO_SANITIZE)
     add_link_options(-fsanitize=${VELTO_SANITIZE})
 endif()
 
-# {fmt} and nlohmann/json are header-only, so the host's copies serve both systems. They are reached through links
+# {fmt} and nlohmann/json are all in their headers, so the host's copies serve both systems. They are reached through links
 # because the cross compiler must not see the rest of the host's headers.
 set(header_links "${PROJECT_BINARY_DIR}/include")
 file(MAKE_DIRECTORY "${header_links}")
@@ -25,7 +25,7 @@ endforeach()
 add_library(velto_options INTERFACE)
 target_include_directories(velto_options INTERFACE "${PROJECT_SOURCE_DIR}/src" "${PROJECT_BINARY_DIR}/src")
 target_include_directories(velto_options SYSTEM INTERFACE "${header_links}")
-target_compile_definitions(velto_options INTERFACE FMT_HEADER_ONLY JSON_USE_IMPLICIT_CONVERSIONS=0)
+target_compile_definitions(velto_options INTERFACE JSON_USE_IMPLICIT_CONVERSIONS=0)
 target_compile_options(velto_options INTERFACE
     -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion -Wno-missing-field-initializers
     -Wno-restrict # GCC 12 reports overlaps inside std::string that cannot happen.

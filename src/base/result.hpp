@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <string>
+#include <tuple> // For std::ignore, which is how a Result is dropped on purpose.
 #include <utility>
 
 namespace velto {

@@ -19,7 +19,7 @@ struct PresetRow {
 };
 
 constexpr auto presets = std::to_array<PresetRow>({
-    { "--vfs-cache-min-free-space", { "10G", "10G", "10G" } },
+    { min_free_space_flag, { "10G", "10G", "10G" } },
     { "--vfs-cache-max-size", { "4G", "20G", "50G" } },
     { "--vfs-cache-max-age", { "15m", "", "" } },
     { "--poll-interval", { "0", "1m", "30s" } },

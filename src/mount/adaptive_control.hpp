@@ -17,6 +17,9 @@ struct LocalMachineSituation {
 /// Measures the local volume that holds the target, or would hold it.
 LocalMachineSituation local_machine_situation(std::string_view target);
 
+/// The one flag of the presets that rclone has only had since 1.64.
+inline constexpr std::string_view min_free_space_flag = "--vfs-cache-min-free-space";
+
 struct PresetOption {
     std::string_view flag;
     std::string_view value;

@@ -1,6 +1,7 @@
 #include "mount/mount.hpp"
 
 #include "base/utf8.hpp"
+#include "mount/adaptive_control.hpp"
 #include "mount/mount_files.hpp"
 #include "mount/preview.hpp"
 #include "mount/remote_control.hpp"
@@ -55,7 +56,6 @@ std::string complaint_in(Context const& context, MountProfile const& profile, st
 {
     Secrets secrets;
     secrets.add(read_remote(context, profile.kind, profile.id).value_or(std::nullopt));
-    secrets.add(rclone_rc_credentials(context).value_or(RcCredentials {}).password);
     return last_complaint(secrets.mask(repair_utf8(platform::read_file_tail(log_path, 65536).value_or(""))));
 }
 
@@ -68,18 +68,34 @@ Result<> start_mount(Context const& context, MountProfile const& profile, MountC
                 .or_explain("Failed to create target directory '{}': {}", profile.target));
     }
 
+    auto const credentials = TRY(rclone_rc_credentials(context));
     auto const log_path = TRY(mount_log_path(context, profile));
     auto const log = TRY(
         platform::File::create_private(log_path).or_explain("Failed to open rclone mount log '{}': {}", log_path));
     auto rclone = TRY(start_detached_rclone(command.arguments, command.environment, log));
 
     auto const mounted = context.queue.step_aside([&] { return wait_for_mount(context, rclone, profile.target); });
+    blot_out_in_log(log_path, credentials.password);
     if (!mounted) {
         auto const complaint = complaint_in(context, profile, log_path);
         return start_failure(complaint.empty() ? mounted.error() : fmt::format("{} ({})", complaint, mounted.error()));
     }
     remember_mount_place(context, profile);
     return {};
+}
+
+/// Adaptive control must not keep an older rclone, such as Debian 12's, from mounting at all. Returns the line that
+/// ran.
+Result<std::string> start_mount_on_any_rclone(Context const& context, MountProfile const& profile, MountCommand command)
+{
+    auto started = start_mount(context, profile, command);
+    if (!started && started.error().contains(fmt::format("unknown flag: {}", min_free_space_flag))
+        && !profile.options.contains(min_free_space_flag)) {
+        command.drop_option(min_free_space_flag);
+        started = start_mount(context, profile, command);
+    }
+    TRY(started);
+    return command.display_line;
 }
 
 }
@@ -94,7 +110,7 @@ Result<Completed> mount_profile(Context const& context, std::string_view id)
     auto const claim = context.queue.claim(platform::mount_place(profile.target));
     ActionReport report { .kind = "mount", .target = profile.target, .command = command.display_line };
     if (!platform::is_mounted(profile.target)) {
-        TRY(start_mount(context, profile, command));
+        report.command = TRY(start_mount_on_any_rclone(context, profile, command));
         report.message = fmt::format("Mounted '{}'.", profile.name);
     } else if (identify_rc_server(context, profile) == RcServer::Own) {
         report.message = fmt::format("Mount is already available at '{}'.", profile.target);

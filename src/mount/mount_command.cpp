@@ -2,7 +2,7 @@
 
 #include "base/shell_quote.hpp"
 #include "mount/adaptive_control.hpp"
-#include "platform/environment.hpp"
+#include "platform/mounts.hpp"
 #include "profiles/kinds.hpp"
 #include "profiles/remote_names.hpp"
 #include "rclone/secrets.hpp"
@@ -76,7 +76,7 @@ MountCommand build_mount_command(
 
     auto const path = strip_leading(trim(profile.*kind->remote_path), '/');
     auto const remote = fmt::format("{}:{}", remote_name(profile.kind, profile.id), path);
-    auto const target = platform::paths.as_argument(profile.target);
+    auto const target = platform::mount_argument(profile.target);
     auto const options = rclone_mount_options_with_rc(profile.options, profile, credentials);
 
     MountCommand command {
@@ -87,6 +87,15 @@ MountCommand build_mount_command(
     };
     command.arguments.insert(command.arguments.end(), options.begin(), options.end());
     return command;
+}
+
+void MountCommand::drop_option(std::string_view flag)
+{
+    auto const option = std::ranges::find(arguments, flag);
+    if (arguments.end() - option < 2)
+        return;
+    display_line = replace_all(display_line, fmt::format(" {} {}", flag, option[1]), "");
+    arguments.erase(option, option + 2);
 }
 
 Strings rclone_mount_options_with_rc(

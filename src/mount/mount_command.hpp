@@ -10,6 +10,9 @@ struct MountCommand {
     std::string display_line;
     Strings arguments;
     Environment environment;
+
+    /// Takes out a flag and the value after it.
+    void drop_option(std::string_view flag);
 };
 
 /// Appends to `warnings` what stands in the way of mounting.

@@ -31,10 +31,19 @@ Result<std::string> mount_log_path(Context const& context, MountProfile const& p
     return mount_file(context, profile, "log");
 }
 
+void blot_out_in_log(std::string const& log_path, std::string_view secret)
+{
+    auto const log = platform::read_file(log_path).value_or("");
+    for (auto at = log.find(secret); at != std::string::npos; at = log.find(secret, at + 1))
+        std::ignore = platform::overwrite_in_file(log_path, at, std::string(secret.size(), '*'));
+}
+
 std::string last_complaint(std::string_view log)
 {
+    auto lines = split_lines(trim(log));
+    std::erase_if(lines, [](std::string_view line) { return line.contains("Serving remote control on"); });
+
     // The last entry may run on over further lines, and the one just before it often holds the cause.
-    auto const lines = split_lines(trim(log));
     auto first = std::find_if(lines.rbegin(), lines.rend(), has_timestamp);
     if (first == lines.rend())
         return lines.empty() ? "" : join(split_words(lines.back()), " ");

@@ -9,6 +9,9 @@ namespace velto {
 /// Where rclone's output goes. It is begun anew at each mount.
 Result<std::string> mount_log_path(Context const&, MountProfile const&);
 
+/// When asked to be verbose, rclone begins by logging its environment, with the remote control's password.
+void blot_out_in_log(std::string const& log_path, std::string_view secret);
+
 /// rclone's last words in a log, on one line.
 std::string last_complaint(std::string_view log);
 

@@ -60,6 +60,9 @@ private:
 /// is afterwards either wholly the old one or wholly the new one.
 Result<> replace_file(std::string const& path, std::string_view content);
 
+/// Changes bytes in place, without disturbing a process that is writing further on in the file.
+Result<> overwrite_in_file(std::string const& path, uint64_t offset, std::string_view bytes);
+
 Result<> remove_file(std::string const& path);
 
 enum class Access { Default, OwnerOnly };

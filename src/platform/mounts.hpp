@@ -34,6 +34,9 @@ inline bool is_mounted(std::string const& target)
 /// One text for all spellings of a target.
 std::string mount_place(std::string const& target);
 
+/// The target as rclone must be given it.
+std::string mount_argument(std::string const& target);
+
 /// Fails, with the reason, for a target at which a mount could not be found again.
 Result<> check_mount_target(std::string const& target);
 

@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { describe, expect } from 'vitest';
 import { driverPath } from '../support/driver';
 import { test } from '../support/fixtures';
-import { remoteControlPort } from '../support/sandbox';
+import { remoteControlPort, until } from '../support/sandbox';
 import { startWebDav } from '../support/servers';
 import { onSmallDisk } from '../support/small-disk';
 
@@ -31,7 +31,7 @@ describe.concurrent('the cache of a mount', () => {
     expect(warmed.message).toBe("Remote listing warm-up started for 'Photos'.");
     const knownFolders = async () =>
       JSON.parse((await app.act('show_vfs_cache_status', { id })).stdout).metadataCache.dirs;
-    await expect.poll(knownFolders).toBe(4);
+    await until('the whole tree to be listed', async () => (await knownFolders()) === 4);
 
     const stranger = await fetch(`http://127.0.0.1:${remoteControlPort(id)}/config/dump`, { method: 'POST' });
     expect(stranger.status).toBe(401);

@@ -55,7 +55,7 @@ describe.concurrent('a mount', () => {
     );
     expect(user.rclone('mount')).toHaveLength(1);
     await next.chooseInTray(`unmount:${id}`);
-    await expect.poll(() => user.mounts()).toEqual([]);
+    await until('the mount to go', () => user.mounts().length === 0);
   });
 
   test('is started once for two requests, and leaves no zombie and no password behind', async ({ user }) => {
@@ -68,11 +68,12 @@ describe.concurrent('a mount', () => {
     expect(others).toEqual([]);
     await app.call('show_vfs_cache_status', { id });
     await app.call('unmount_target', { target });
-    await expect.poll(() => existsSync(`/proc/${rclone.pid}`)).toBe(false);
+    await until('rclone to be reaped', () => !existsSync(`/proc/${rclone.pid}`));
 
     const log = `mount-${kind}-${id}.log`;
     const { password } = JSON.parse(user.readConfig('remote-control.json'));
-    expect([rclone.commandLine, app.transcript, user.readConfig(log)].join()).not.toContain(password);
+    const seen = [...rclone.commandLine, ...app.transcript, ...user.readConfig(log).split('\n')];
+    expect(seen.filter((text) => text.includes(password))).toEqual([]);
     expect(statSync(join(user.configDir, log)).mode & 0o777).toBe(0o600);
   });
 
@@ -96,7 +97,7 @@ describe.concurrent('a mount', () => {
     const server = await startWebDav(user);
     for (const [fields, reason] of [
       [{ options: '--no-such-flag' }, /^Failed to start rclone mount: .*unknown flag: --no-such-flag.*$/],
-      [{ autoCreateTarget: false }, /^Failed to start rclone mount: .*no such file or directory.*$/],
+      [{ autoCreateTarget: false }, /^Failed to start rclone mount: .*mountpoint does not exist.*$/],
       [
         { target: join(user.write('file', ''), 'below') },
         /^Failed to create target directory '.*below': .+$/,
@@ -211,8 +212,7 @@ describe.concurrent('nothing is lost when', () => {
 
     await server.start();
     await app.call('mount_profile', { id });
-    await expect
-      .poll(() => readFile(server.fileOf('late.txt'), 'utf8').catch(() => ''))
-      .toBe('worth keeping');
+    const onServer = () => readFile(server.fileOf('late.txt'), 'utf8').catch(() => '');
+    await until('the upload', async () => (await onServer()) === 'worth keeping');
   });
 });

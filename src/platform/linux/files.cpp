@@ -135,6 +135,14 @@ Result<> replace_file(std::string const& path, std::string_view content, std::op
     return outcome;
 }
 
+Result<> overwrite_in_file(std::string const& path, uint64_t offset, std::string_view bytes)
+{
+    auto const file = TRY(open_path(path, O_WRONLY));
+    if (pwrite(file.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset)) < 0)
+        return system_failure();
+    return {};
+}
+
 Result<> remove_file(std::string const& path)
 {
     if (unlink(TRY(to_system_text(path))) != 0)

@@ -84,6 +84,16 @@ std::string mount_place(std::string const& target)
     return resolve(target, system_mounts().value_or(MountTable {}));
 }
 
+std::string mount_argument(std::string const& target)
+{
+    // FUSE follows links on the way to the mount point, but fails when that is one itself.
+    auto const names = paths.parse(target).names;
+    auto const place = mount_place(target);
+    bool const is_link
+        = !names.empty() && place != paths.join(mount_place(paths.parent(target).value_or("")), names.back());
+    return is_link ? place : paths.as_argument(target);
+}
+
 Result<> check_mount_target(std::string const& /*target*/)
 {
     return {};

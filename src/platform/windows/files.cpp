@@ -116,6 +116,16 @@ Result<> replace_file(std::string const& path, std::string_view content)
     return move_over(to_wide(temporary), to_wide(path));
 }
 
+Result<> overwrite_in_file(std::string const& path, uint64_t offset, std::string_view bytes)
+{
+    auto const file = TRY(open_path(path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+    DWORD count = 0;
+    if (!SetFilePointerEx(file.get(), { .QuadPart = static_cast<LONGLONG>(offset) }, nullptr, FILE_BEGIN)
+        || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &count, nullptr))
+        return system_failure();
+    return {};
+}
+
 Result<> remove_file(std::string const& path)
 {
     auto const name = TRY(to_system_text(path));

@@ -89,6 +89,11 @@ std::string mount_place(std::string const& target)
     return lower_case(full_path(target));
 }
 
+std::string mount_argument(std::string const& target)
+{
+    return paths.as_argument(target);
+}
+
 Result<> check_mount_target(std::string const& target)
 {
     if (trim(target) == wildcard)
