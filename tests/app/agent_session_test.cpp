@@ -1,8 +1,6 @@
 #include "app/agent_session.hpp"
 #include "support/home.hpp"
 
-#include <filesystem>
-
 namespace velto {
 
 class AgentSession : public InHome {
@@ -50,7 +48,7 @@ TEST_F(AgentSession, ChoosesTheIndexThatWasWrittenLast)
     set_variable("VELTO_AGENT_SESSION_INDEX_DIR", path("missing"));
     EXPECT_EQ(agent_session_index_dir(home), std::nullopt);
 
-    auto const old_report = write("a-codex-claude-index/latest-sync-report.tsv", "");
+    auto const old_report = standard_path(write("a-codex-claude-index/latest-sync-report.tsv", ""));
     std::filesystem::last_write_time(old_report, std::filesystem::last_write_time(old_report) - std::chrono::days(2));
     write("b-codex-claude-cloudstorage-index/no-report", "");
     write("c-codex-claude-index", "a file");

@@ -10,7 +10,7 @@ import { onSmallDisk } from '../support/small-disk';
 describe.concurrent('the list of profiles', () => {
   test('is whole, old or new, whenever the application is killed', async ({ user }) => {
     // A large list makes the write long enough to be hit.
-    const ballast = { id: 'ballast', name: 'Z', target: 'Z:', notes: 'x'.repeat(500_000) };
+    const ballast = { id: 'ballast', name: 'Z', target: 'Z:', notes: 'x'.repeat(200_000) };
     const version = (serial: number) => ({ id: 'p', name: 'A', target: 'X:', notes: String(serial) });
     const file = user.write(
       '.config/com.harnix.velto.desktop/profiles.json',

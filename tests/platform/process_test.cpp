@@ -4,8 +4,6 @@
 #include "rclone/runner.hpp"
 #include "support/home.hpp"
 
-#include <filesystem>
-
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -96,7 +94,7 @@ protected:
     void install_rclone(std::string const& folder) const
     {
         auto const program = write(folder + (on_windows ? "/rclone.exe" : "/rclone"), read_file(TEST_CHILD).value());
-        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        std::filesystem::permissions(standard_path(program), std::filesystem::perms::owner_all);
     }
 };
 
@@ -117,7 +115,7 @@ TEST_F(Runner, NeverRunsRcloneFromTheWorkingFolderAndSaysWhereItLooked)
 {
     install_rclone("work");
     auto const working_folder = std::filesystem::current_path();
-    std::filesystem::current_path(path("work"));
+    std::filesystem::current_path(standard_path(path("work")));
     set_variable("APPDATA", std::nullopt);
     set_variable("PATH", paths.join_list(Strings { path("a"), path("a") + "/", "", path("b") }));
 

@@ -4,8 +4,11 @@
 #include "platform/files.hpp"
 #include "platform/read_file.hpp"
 
-#include <filesystem>
 #include <random>
+
+#ifdef _WIN32
+#include "platform/windows/win32.hpp"
+#endif
 
 namespace velto {
 
@@ -22,8 +25,7 @@ std::string new_folder()
 void put_variable(std::string const& name, std::optional<std::string> const& value)
 {
 #ifdef _WIN32
-    auto const wide = [](std::string const& text) { return std::filesystem::path(text).wstring(); };
-    _wputenv_s(wide(name).c_str(), wide(value.value_or("")).c_str());
+    SetEnvironmentVariableW(platform::to_wide(name).c_str(), value ? platform::to_wide(*value).c_str() : nullptr);
 #else
     std::ignore = value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
 #endif
@@ -49,7 +51,7 @@ InHome::~InHome()
     for (auto const& [name, value] : m_original_variables)
         put_variable(name, value);
     std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
+    std::filesystem::remove_all(standard_path(home), ignored);
 }
 
 std::string InHome::path(std::string_view name) const

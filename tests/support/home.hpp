@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -25,6 +26,12 @@ template<typename Value>
 std::string sentence_of(Result<Value> const& result)
 {
     return result ? "(no failure)" : result.error();
+}
+
+/// Given plain characters, the standard library on Windows would not read them as UTF-8.
+inline std::filesystem::path standard_path(std::string_view path)
+{
+    return std::u8string(path.begin(), path.end());
 }
 
 /// The profile with these JSON fields, and with a name and a target unless they say otherwise.
