@@ -1,12 +1,11 @@
-import { execFile, execFileSync } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { once } from 'node:events';
 import * as fs from 'node:fs';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { userInfo } from 'node:os';
 import { dirname, join } from 'node:path';
 import { afterAll, beforeAll, beforeEach, describe, expect, test } from 'vitest';
-import { projectRoot, Sandbox } from '../support/sandbox';
+import { projectRoot } from '../support/sandbox';
 import {
   linuxTarget,
   manifestPath,
@@ -16,36 +15,35 @@ import {
   windowsTarget,
 } from '../support/updates';
 import type { Release } from '../support/updates';
+import { WineMachine } from '../support/wine';
 
-const sandbox = new Sandbox();
-const folder = sandbox.home;
-const winePrefix = join(folder, 'wine');
-const installerRecord = join(folder, 'installer-arguments');
-const key = new SigningKey(folder);
-const otherKey = new SigningKey(folder);
-
+let machine: WineMachine;
+let key: SigningKey;
+let otherKey: SigningKey;
 let server: UpdateServer;
 let requestsInTheClear = 0;
 const plainServer = createServer((_, response) => response.end(`${++requestsInTheClear}`));
 const plainUrl = () => `http://127.0.0.1:${(plainServer.address() as AddressInfo).port}/`;
 
 beforeAll(async () => {
+  machine = new WineMachine();
+  key = new SigningKey(machine.home);
+  otherKey = new SigningKey(machine.home);
   await once(plainServer.listen(0, '127.0.0.1'), 'listening');
-  server = await UpdateServer.start(folder);
+  server = await UpdateServer.start(machine.home);
 });
 
 afterAll(() => {
   server.stop();
   plainServer.close();
-  return sandbox.close();
+  return machine.close();
 });
 
 function run(command: string[], environment: NodeJS.ProcessEnv = {}) {
   const env = {
-    ...sandbox.env,
-    WINEPREFIX: winePrefix,
+    ...machine.env,
     VELTO_TEST_AUTHORITY: server.certificate,
-    VELTO_TEST_RECORD: installerRecord,
+    VELTO_TEST_RECORD: machine.path('installer-arguments'),
     ...environment,
   };
   return new Promise<{ code: unknown; stdout: string; stderr: string }>((resolve) =>
@@ -82,7 +80,7 @@ class Installed {
     private readonly launcher: string[],
     driver: string,
   ) {
-    this.path = join(fs.mkdtempSync(join(folder, 'installed ')), 'velto.exe');
+    this.path = join(fs.mkdtempSync(machine.path('installed ')), 'velto.exe');
     this.original = fs.readFileSync(driver);
     fs.writeFileSync(this.path, this.original, { mode: 0o700 });
   }
@@ -112,18 +110,22 @@ interface System {
   /** A file that this system would install and run. */
   newBuild: string;
   /** Where the updater would put anything else. */
-  workFolder?: string;
+  workFolder?: () => string;
 }
 
 /** Declares the tests that hold on both systems, and gives the system's own tests what they need. */
 function behavesAsAnUpdater({ target, launcher, driver, newBuild, workFolder }: System) {
   const content = fs.readFileSync(newBuild);
-  const good = signedRelease(key, '1.4.0', target, content);
+  let good: Release;
   let installed: Installed;
+
+  beforeAll(() => {
+    good = signedRelease(key, '1.4.0', target, content);
+  });
 
   beforeEach(() => {
     installed = new Installed(launcher, driver);
-    if (workFolder) fs.rmSync(workFolder, { recursive: true, force: true });
+    if (workFolder) fs.rmSync(workFolder(), { recursive: true, force: true });
     server.routes.clear();
     server.requests.length = 0;
     server.publish(good);
@@ -135,7 +137,7 @@ function behavesAsAnUpdater({ target, launcher, driver, newBuild, workFolder }: 
     expect(stderr).toMatch(reason);
     expect({ code, stdout, requestsInTheClear }).toEqual({ code: 0, stdout: '', requestsInTheClear: 0 });
     installed.expectUntouched();
-    if (workFolder) expect(fs.existsSync(workFolder)).toBe(false);
+    if (workFolder) expect(fs.existsSync(workFolder())).toBe(false);
   }
 
   test.each(['1.1.9', '1.2.0'])('says nothing and fetches no build when %s is offered', async (version) => {
@@ -149,7 +151,7 @@ function behavesAsAnUpdater({ target, launcher, driver, newBuild, workFolder }: 
     ['no endpoint', { endpoint: '' }, 'no update endpoint'],
     ['no key', { publicKey: '' }, 'no public key'],
     ['a key that is not Base64', { publicKey: 'a key?' }, 'not Base64'],
-    ['a short key', { publicKey: withLine(key.publicKey, 1, (line) => line.slice(0, -4)) }, 'wrong length'],
+    ['a short key', { publicKey: btoa('untrusted comment: key\nRWQA\n') }, 'wrong length'],
   ])('is unavailable with %s', async (_, settings, reason) => {
     await expectOnlyTheLine('unavailable', reason, installed.check(settings));
     expect(server.requests).toEqual([]);
@@ -175,7 +177,7 @@ function behavesAsAnUpdater({ target, launcher, driver, newBuild, workFolder }: 
     ['that nobody vouches for', 'localhost', false],
     ['of another host', 'elsewhere.example', true],
   ])('sends nothing to a server with a certificate %s', async (_, name, isTrusted) => {
-    const impostor = await UpdateServer.start(folder, name);
+    const impostor = await UpdateServer.start(machine.home, name);
     impostor.publish(good);
     const environment = isTrusted ? { VELTO_TEST_AUTHORITY: impostor.certificate } : {};
     const check = installed
@@ -275,7 +277,7 @@ describe('on Linux', () => {
   });
 
   test('starts the new program with the same arguments while the window is hidden, also through a link', async () => {
-    const link = join(folder, 'link');
+    const link = machine.path('link');
     fs.symlinkSync(installed().path, link);
     const args = ['check', server.endpoint, key.publicKey, '1.2.0', 'hidden'];
     expect(await run([link, ...args])).toEqual({
@@ -296,16 +298,8 @@ describe('on Linux', () => {
 describe('on Windows', () => {
   const wine = join(projectRoot, 'scripts/wine');
   const driver = join(projectRoot, 'build/windows/velto-updater-driver.exe');
-  const localData = join(winePrefix, 'drive_c/users', userInfo().username, 'AppData/Local');
-  const workFolder = join(localData, 'com.harnix.velto.desktop/update');
-
-  beforeAll(() => {
-    // Wine's services stay up, or each run would start them anew and wait for them to let go of its output.
-    const options = { env: { ...sandbox.env, WINEPREFIX: sandbox.folder('wine') }, stdio: 'ignore' } as const;
-    execFileSync('wineserver', ['--persistent'], options);
-    execFileSync(wine, ['cmd', '/c', 'exit'], options);
-    return () => void execFileSync('wineserver', ['--kill'], options);
-  });
+  const workFolder = () =>
+    machine.hostPath(`${machine.userProfile}\\AppData\\Local\\com.harnix.velto.desktop\\update`);
 
   const { content, installed } = behavesAsAnUpdater({
     target: windowsTarget,
@@ -317,8 +311,8 @@ describe('on Windows', () => {
 
   test('starts the verified installer and exits, without an announcement', async () => {
     expect(await installed().check({ window: 'visible' })).toEqual({ code: 0, stdout: 'exit\n', stderr: '' });
-    await expect.poll(() => fs.readFileSync(installerRecord, 'utf8')).toBe('/S /UPDATE');
-    expect(fs.readFileSync(join(workFolder, 'velto-setup.exe')).equals(content)).toBe(true);
+    await expect.poll(() => fs.readFileSync(machine.path('installer-arguments'), 'utf8')).toBe('/S /UPDATE');
+    expect(fs.readFileSync(join(workFolder(), 'velto-setup.exe')).equals(content)).toBe(true);
   });
 
   test('keeps running when the installer cannot be started', async () => {
