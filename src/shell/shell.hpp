@@ -85,7 +85,7 @@ public:
 };
 
 /// Creates the window and begins to load its page.
-Result<std::unique_ptr<Shell>> create_shell(WindowOptions, Hooks);
+Result<std::unique_ptr<Shell>> create_shell(WindowOptions const&, Hooks);
 
 /// The origin under which the page is served, without a trailing "/".
 std::string_view private_origin();

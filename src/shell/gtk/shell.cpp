@@ -124,7 +124,7 @@ private:
 
 }
 
-Result<std::unique_ptr<Shell>> create_shell(WindowOptions options, Hooks hooks)
+Result<std::unique_ptr<Shell>> create_shell(WindowOptions const& options, Hooks hooks)
 {
     g_set_application_name(options.title.c_str());
     if (!gtk_init_check(nullptr, nullptr))

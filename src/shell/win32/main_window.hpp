@@ -1,0 +1,39 @@
+#pragma once
+
+#include "shell/shell.hpp"
+#include "shell/win32/native_window.hpp"
+
+namespace velto::shell {
+
+/// The frame around the page. It keeps its size in device-independent pixels from one monitor to the next.
+class MainWindow {
+public:
+    struct Events {
+        std::function<void()> resized;
+        std::function<void()> moved;
+        std::function<void()> focused;
+        std::function<void()> close_requested;
+    };
+
+    explicit MainWindow(Events);
+
+    Result<> create(WindowOptions const&, HICON);
+
+    void show();
+    void hide() { ShowWindow(handle(), SW_HIDE); }
+    bool is_visible() const { return IsWindowVisible(handle()); }
+    HWND handle() const { return m_window.handle(); }
+
+private:
+    bool handle_message(Message const&);
+    void open_at_size(SIZE page);
+    void move_to(RECT const&);
+    RECT work_area() const;
+    SIZE outer_size(SIZE page) const;
+
+    Events m_events;
+    SIZE m_minimum_page {};
+    NativeWindow m_window;
+};
+
+}

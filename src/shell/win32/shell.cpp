@@ -1,0 +1,154 @@
+#include "shell/shell.hpp"
+
+#include "shell/win32/icon.hpp"
+#include "shell/win32/main_window.hpp"
+#include "shell/win32/task_queue.hpp"
+#include "shell/win32/tray.hpp"
+#include "shell/win32/web_view.hpp"
+
+#include <cstdio>
+#include <optional>
+
+namespace velto::shell {
+
+namespace {
+
+class Win32Shell final : public Shell {
+public:
+    Win32Shell(WebViewRuntime runtime, WindowOptions const& options, Hooks hooks, Icon icon)
+        : m_hooks(std::move(hooks))
+        , m_title(options.title)
+        , m_icon(std::move(icon))
+        , m_web_view(std::move(runtime), options, web_view_host())
+        , m_window(window_events())
+        , m_tray(m_hooks.menu_item_chosen)
+    {
+    }
+
+    ~Win32Shell() override { m_web_view.close(); } // While its window is still there.
+
+    Result<> start(WindowOptions const& options)
+    {
+        TRY(m_tasks.start());
+        TRY(m_window.create(options, m_icon.get()));
+        m_window.show();
+        // From the event loop, so that a failure to start finds one to end.
+        post([this] { m_web_view.open(m_window.handle()); });
+        return {};
+    }
+
+    int run() override
+    {
+        MSG message {};
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        // Not earlier: the request to quit would have closed the message box too.
+        if (m_failure)
+            report_fatal_error(*m_failure);
+        return m_exit_code.value_or(0);
+    }
+
+    void exit(int code) override
+    {
+        if (m_exit_code)
+            return;
+        m_exit_code = code;
+        m_tray.remove();
+        m_window.hide();
+        m_web_view.close();
+        PostQuitMessage(code);
+    }
+
+    void post(std::function<void()> task) override
+    {
+        m_tasks.post([this, task = std::move(task)] {
+            if (!m_exit_code)
+                task();
+        });
+    }
+
+    void send_to_page(std::string_view text) override { m_web_view.send(text); }
+
+    void show_window() override { m_window.show(); }
+    void hide_window() override { m_window.hide(); }
+    bool is_window_visible() const override { return m_window.is_visible(); }
+
+    Result<> create_tray_icon(std::string_view /*id*/, std::vector<MenuItem> items) override
+    {
+        m_tray.set_menu(std::move(items));
+        return m_tray.add(m_title, m_icon.get()).or_explain("Failed to create the tray icon: {}");
+    }
+
+    void set_tray_menu(std::vector<MenuItem> items) override { m_tray.set_menu(std::move(items)); }
+
+    void open_in_browser(std::string_view address) override
+    {
+        // This is asked from inside a callback of WebView2, and ShellExecute may run a message loop.
+        post([address = platform::to_wide(address)] {
+            ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        });
+    }
+
+private:
+    MainWindow::Events window_events()
+    {
+        return {
+            .resized = [this] { m_web_view.fill_window(); },
+            .moved = [this] { m_web_view.follow_window(); },
+            .focused = [this] { m_web_view.take_focus(); },
+            .close_requested = m_hooks.close_requested,
+        };
+    }
+
+    WebView::Host web_view_host()
+    {
+        return {
+            .hooks = m_hooks,
+            .post = std::bind_front(&Win32Shell::post, this),
+            .failed
+            = [this](std::string reason) { post(std::bind_front(&Win32Shell::give_up, this, std::move(reason))); },
+        };
+    }
+
+    void give_up(std::string const& reason)
+    {
+        m_failure = reason;
+        exit(101);
+    }
+
+    Hooks m_hooks;
+    std::string m_title;
+    Icon m_icon;
+    TaskQueue m_tasks;
+    WebView m_web_view;
+    MainWindow m_window;
+    Tray m_tray;
+    std::optional<int> m_exit_code;
+    std::optional<std::string> m_failure;
+};
+
+}
+
+Result<std::unique_ptr<Shell>> create_shell(WindowOptions const& options, Hooks hooks)
+{
+    // WebView2 and ShellExecute need a single-threaded apartment. It lasts as long as the process.
+    TRY(check(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))
+            .or_explain("Failed to start COM: {}"));
+    auto runtime = TRY(WebViewRuntime::find(options.identifier));
+    auto icon = TRY(create_icon(options.icon).or_explain("Failed to create the icon: {}"));
+
+    auto shell = std::make_unique<Win32Shell>(std::move(runtime), options, std::move(hooks), std::move(icon));
+    TRY(shell->start(options).or_explain("Failed to create the window: {}"));
+    return shell;
+}
+
+void report_fatal_error(std::string_view message)
+{
+    std::fputs(fmt::format("{}\n", message).c_str(), stderr);
+    std::fflush(stderr);
+    MessageBoxW(nullptr, platform::to_wide(message).c_str(), L"Velto", MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
+}
+
+}
