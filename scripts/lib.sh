@@ -7,7 +7,7 @@ run_packages=(ca-certificates cmake fuse3 g++ libfmt-dev ninja-build nlohmann-js
 run_packages+=(libbrotli-dev libcurl4-openssl-dev libsodium-dev)
 run_packages+=(fonts-noto-cjk libayatana-appindicator3-dev libwebkit2gtk-4.1-dev)
 # Building for Windows, and the test programs.
-build_packages=(dpkg-dev g++-mingw-w64-x86-64-posix googletest)
+build_packages=(dpkg-dev g++-mingw-w64-x86-64-posix googletest nsis)
 # Checking and testing.
 test_packages=(chromium clang-format-19 clang-tidy-19 curl git minisign openssh-server openssl wine wine64)
 test_packages+=(at-spi2-core dbus-daemon iproute2 openbox systemd webkit2gtk-driver x11-utils xdotool xvfb) # For the real window.
