@@ -20,7 +20,7 @@ interface PageOptions {
 let browser: Promise<Browser> | undefined;
 afterAll(async () => (await browser)?.close());
 
-function launchChromium(): Promise<Browser> {
+export function launchChromium(): Promise<Browser> {
   const candidates = process.env.PATH!.split(delimiter).map((folder) => join(folder, 'chromium'));
   const executablePath = candidates.find(existsSync);
   if (!executablePath) throw new Error('chromium is not on PATH.');

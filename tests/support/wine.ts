@@ -2,6 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync } from 'node:fs';
 import { userInfo } from 'node:os';
 import { dirname, join } from 'node:path';
+import { Desktop } from './desktop';
 import { Driver, type DriverOptions } from './driver';
 import { projectRoot, Sandbox } from './sandbox';
 
@@ -16,10 +17,17 @@ export class WineMachine extends Sandbox {
   constructor() {
     super();
     this.env.WINEPREFIX = this.folder('wine');
-    // Wine's services stay up, or each program would start them anew and they would hold on to its output.
-    execFileSync('wineserver', ['--persistent'], { env: this.env, stdio: 'ignore' });
-    execFileSync(wine, ['cmd', '/c', 'exit'], { env: this.env, stdio: 'ignore' });
+    this.boot(this.env);
     this.install('velto-driver.exe', `${this.programFolder}\\velto-driver.exe`);
+  }
+
+  /** Starts the machine again, with a screen. Wine looks for its monitors only once. */
+  async startDesktop(): Promise<Desktop> {
+    const desktop = await Desktop.start(this);
+    for (const option of ['--kill', '--wait'])
+      execFileSync('wineserver', [option], { env: this.env, stdio: 'ignore' });
+    this.boot(desktop.env);
+    return desktop;
   }
 
   /** Where a path on C: really is. */
@@ -40,5 +48,11 @@ export class WineMachine extends Sandbox {
   override async close(): Promise<void> {
     execFileSync('wineserver', ['--kill'], { env: this.env, stdio: 'ignore' });
     await super.close();
+  }
+
+  private boot(env: NodeJS.ProcessEnv): void {
+    // Wine's services stay up, or each program would start them anew and they would hold on to its output.
+    execFileSync('wineserver', ['--persistent'], { env, stdio: 'ignore' });
+    execFileSync(wine, ['cmd', '/c', 'exit'], { env, stdio: 'ignore' });
   }
 }
