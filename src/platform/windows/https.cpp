@@ -88,7 +88,7 @@ public:
         std::unique_lock lock(m_mutex);
         if (Clock::now() >= deadline || !m_changed.wait_until(lock, deadline, [&] { return m_step.has_value(); }))
             return http_failure(ERROR_WINHTTP_TIMEOUT);
-        return *std::exchange(m_step, std::nullopt);
+        return *std::exchange(m_step, std::nullopt); // NOLINT(*-optional-access): the wait has seen it.
     }
 
     std::array<char, 65536> buffer {};

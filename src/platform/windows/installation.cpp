@@ -27,7 +27,7 @@ Result<std::string> installer_folder()
 Result<std::string> save_installer(std::string_view package)
 {
     auto const folder = TRY(installer_folder());
-    auto const installer = paths.join(folder, "velto-setup.exe");
+    auto installer = paths.join(folder, "velto-setup.exe");
     TRY(create_directories(folder));
     TRY(replace_file(installer, package));
     return installer;

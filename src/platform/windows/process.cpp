@@ -123,7 +123,7 @@ Result<Handle> spawn(Launch const& launch, Handle const& output, Handle const& e
         return system_failure();
     ScopeExit const release([&] { DeleteProcThreadAttributeList(attributes); });
     if (!UpdateProcThreadAttribute(
-            attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(), sizeof inherited, nullptr, nullptr))
+            attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited, sizeof inherited, nullptr, nullptr))
         return system_failure();
 
     STARTUPINFOEXW startup {
