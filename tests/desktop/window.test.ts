@@ -49,6 +49,7 @@ describe('the product', () => {
     await app.tray.choose(`↑  Mount: ${name}`);
     await expect.poll(() => app.tray.texts()).toEqual(menuWith(`⏏  Unmount: ${name}`));
     expect(await app.quit()).toBe(0);
+    expect(app.standardError).not.toContain('CRITICAL');
     expect(readFileSync(join(target, 'hello.txt'), 'utf8'), 'the mount outlives the application').toBe(
       'hello',
     );

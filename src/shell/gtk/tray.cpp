@@ -39,13 +39,11 @@ Tray::~Tray()
 
 void Tray::set_menu(std::vector<MenuItem> const& items)
 {
-    Owned<GtkWidget, gtk_widget_destroy> menu(gtk_menu_new());
+    auto* const menu = gtk_menu_new();
     for (auto const& item : items)
-        gtk_menu_shell_append(GTK_MENU_SHELL(menu.get()), create_item(item));
-    gtk_widget_show_all(menu.get());
-
-    app_indicator_set_menu(m_indicator.get(), GTK_MENU(menu.get()));
-    m_menu = std::move(menu);
+        gtk_menu_shell_append(GTK_MENU_SHELL(menu), create_item(item));
+    gtk_widget_show_all(menu);
+    app_indicator_set_menu(m_indicator.get(), GTK_MENU(menu)); // It takes the menu over, and destroys the old one.
 }
 
 GtkWidget* Tray::create_item(MenuItem const& item)

@@ -27,7 +27,6 @@ private:
     void on_activate(GtkMenuItem*);
 
     ItemChosen m_item_chosen;
-    Owned<GtkWidget, gtk_widget_destroy> m_menu;
     Owned<AppIndicator> m_indicator;
 };
 
