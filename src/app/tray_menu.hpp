@@ -18,6 +18,9 @@ struct TrayItem {
 
 using TrayMenu = std::vector<TrayItem>;
 
+/// The menu until the first one is built, which waits for the mount table.
+TrayMenu first_tray_menu();
+
 /// What cannot be read counts as empty: the menu must always offer a way to show the window and to quit.
 TrayMenu build_tray_menu(Context const&);
 

@@ -64,7 +64,7 @@ private:
     Result<> start(Automation automation)
     {
         m_shell = TRY(shell::create_shell(window_options(automation), shell_hooks()));
-        TRY(m_shell->create_tray_icon(tray_id, {}));
+        TRY(m_shell->create_tray_icon(tray_id, to_menu_items(first_tray_menu())));
         m_application.rebuild_tray();
         spawn_update_watcher(m_package.updater, update_hooks());
         return {};

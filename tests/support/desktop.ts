@@ -152,10 +152,15 @@ export class Tray {
 
   /** Waits for the item to be there, and clicks it. */
   async choose(text: string): Promise<void> {
-    await until(`the tray item '${text}'`, async () => (await this.texts()).includes(text));
-    const { id } = (await this.items()).find((item) => item.text === text)!;
-    // After "quit" the process may be gone before it has answered.
-    await this.callMenu('Event', 'isvu', String(id), 'clicked', 'i', '0', '0').catch(() => {});
+    await until(`the tray item '${text}'`, async () => {
+      const item = (await this.items().catch(() => [])).find((each) => each.text === text);
+      if (!item) return false;
+      // An item of a menu that has just been replaced is unknown. After "quit" there may be no answer at all.
+      return this.callMenu('Event', 'isvu', String(item.id), 'clicked', 'i', '0', '0').then(
+        () => true,
+        (error) => !String(error).includes('does not refer to a menu item'),
+      );
+    });
   }
 
   private async callMenu<Reply>(method: string, ...args: string[]): Promise<Reply> {
