@@ -91,7 +91,10 @@ export class App {
   /** The id of its window, while that is on the screen. */
   window(): Promise<string | undefined> {
     const search = ['search', '--all', '--onlyvisible', '--pid', String(this.process.pid), '--name', '.'];
-    return this.desktop.run('xdotool', ...search).catch(() => undefined);
+    // The search breaks off when any window goes away under it, which says nothing about ours.
+    return this.desktop
+      .run('xdotool', ...search)
+      .catch((error) => (String(error).includes('BadWindow') ? this.window() : undefined));
   }
 
   async isVisible(): Promise<boolean> {
