@@ -1,6 +1,6 @@
 // The store and its actions, against a shell whose answers the test gives in the order it chooses.
 
-import { beforeAll, beforeEach, expect, test, vi } from 'vitest';
+import { afterAll, beforeAll, beforeEach, expect, test, vi } from 'vitest';
 import { initI18n } from '../../web/src/i18n/language';
 import { blankDraft } from '../../web/src/model/profile';
 import * as actions from '../../web/src/state/command-actions';
@@ -32,6 +32,8 @@ beforeAll(async () => {
     new Promise((resolve, reject) => calls.push({ command, args, resolve, reject }));
   vi.stubGlobal('window', { veltoShell: { invoke } });
 });
+
+afterAll(() => void vi.useRealTimers());
 
 beforeEach(() => {
   calls = [];
