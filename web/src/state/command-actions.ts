@@ -9,6 +9,8 @@ import { type RebuildOptions, rebuildState } from './rebuild';
 import { type BusyKey, store } from './store';
 import { reportFailure, toastForAction } from './toasts';
 
+const unnoticedWaitMs = 100;
+
 async function whileBusy(key: BusyKey, work: () => Promise<void>): Promise<void> {
   beginBusy(key);
   try {
@@ -18,6 +20,17 @@ async function whileBusy(key: BusyKey, work: () => Promise<void>): Promise<void>
   } finally {
     endBusy(key);
   }
+}
+
+/**
+ * For the poll, which is usually answered within a frame. Showing so brief a wait would only make a button flicker,
+ * and painting that is most of what the idle application would cost.
+ */
+async function whileBusyIfSlow(key: BusyKey, work: () => Promise<void>): Promise<void> {
+  const done = work().catch(reportFailure);
+  const timer = setTimeout(() => whileBusy(key, () => done), unnoticedWaitMs);
+  await done;
+  clearTimeout(timer);
 }
 
 /** Shows an answer. When it names no profile, `fallbackFocus` is selected, or else the first profile. */
@@ -47,7 +60,8 @@ export function refreshDashboard(
   options: RebuildOptions = {},
 ): Promise<void> {
   const before = store.state;
-  return whileBusy('refresh', async () => {
+  const run = options.preserveDraft ? whileBusyIfSlow : whileBusy;
+  return run('refresh', async () => {
     const answer = await invokeCommand('load_dashboard');
     // A poll that another answer or a new selection has overtaken is out of date, and would undo them.
     const overtaken =
