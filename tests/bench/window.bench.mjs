@@ -7,7 +7,7 @@ import { Desktop, productPath } from '../support/desktop';
 import { projectRoot, Sandbox, until } from '../support/sandbox';
 
 const barePath = join(projectRoot, 'build/linux/velto-bare-window');
-const rounds = 7;
+const rounds = 5;
 const idleSeconds = 30;
 const dashboardLoads = 2000;
 
@@ -63,8 +63,8 @@ async function end(app) {
 }
 
 /** What the screen shows once the program has drawn everything. This run also warms the caches. */
-async function finishedScreen(desktop, program) {
-  const app = desktop.launch(program);
+async function finishedScreen(desktop, { path, env }) {
+  const app = desktop.launch(path, env);
   await until('the window', () => app.isVisible());
   let screen;
   await until('the screen to settle', async () => {
@@ -76,11 +76,11 @@ async function finishedScreen(desktop, program) {
   return screen;
 }
 
-async function measureStart(desktop, program, finished) {
+async function measureStart(desktop, { path, env, finished }) {
   const began = performance.now();
-  const app = desktop.launch(program);
+  const app = desktop.launch(path, env);
   while (!looksLike(sampleScreen(desktop), finished)) {
-    if (performance.now() - began > 30_000) throw new Error(`${program} did not draw what it drew before.`);
+    if (performance.now() - began > 30_000) throw new Error(`${path} did not draw what it drew before.`);
     await sleep(5);
   }
   const milliseconds = performance.now() - began;
@@ -91,17 +91,23 @@ async function measureStart(desktop, program, finished) {
 }
 
 async function startAndMemory(desktop) {
-  const programs = [barePath, productPath].map((path) => ({ path, runs: [] }));
-  for (const program of programs) program.finished = await finishedScreen(desktop, program.path);
+  const programs = [
+    { path: barePath, runs: [] },
+    // Velto switches GPU drawing off. Against a window that does so too, what is left is the cost of the page.
+    { path: barePath, env: { WEBKIT_DISABLE_COMPOSITING_MODE: '1' }, runs: [] },
+    { path: productPath, runs: [] },
+  ];
+  for (const program of programs) program.finished = await finishedScreen(desktop, program);
   // In turns, so that a busy moment of the machine hits both.
   for (let round = 0; round < rounds; round++) {
-    for (const { path, finished, runs } of programs) runs.push(await measureStart(desktop, path, finished));
+    for (const program of programs) program.runs.push(await measureStart(desktop, program));
   }
 
   const compare = (name, key, unit, atMost) => {
-    const [bare, velto] = programs.map(({ runs }) => median(runs.map((run) => run[key])));
+    const [bare, withoutGpu, velto] = programs.map(({ runs }) => median(runs.map((run) => run[key])));
     return [
       { name: `${name}: bare window`, value: bare, unit },
+      { name: `${name}: bare window without GPU drawing`, value: withoutGpu, unit },
       { name: `${name}: Velto`, value: velto, unit },
       { name: `${name}: Velto against the bare window`, value: velto / bare, unit: 'times', atMost },
     ];
