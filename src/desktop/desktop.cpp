@@ -181,6 +181,7 @@ private:
 
 void run_desktop(AppPackage package, Automation automation)
 {
+    platform::adopt_inherited_children();
     Desktop desktop(std::move(package));
     auto const code = desktop.run(automation);
     if (!code)

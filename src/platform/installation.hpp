@@ -23,4 +23,8 @@ Result<Installation> install(std::string_view package);
 /// process does: on Linux the new program takes over the process, so there it returns only to say why it could not.
 Result<> start_again();
 
+/// The new program inherits the old one's children, its mounts among them, and has to wait for each to end or it would
+/// stay behind as a zombie. This must be called before any other child is started.
+void adopt_inherited_children();
+
 }

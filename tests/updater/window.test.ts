@@ -1,5 +1,5 @@
 import { once } from 'node:events';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { afterEach, beforeEach, expect, test } from 'vitest';
 import { AutomatedPage } from '../support/automated_page';
 import { Desktop, productPath, testDesktopPath } from '../support/desktop';
@@ -69,7 +69,7 @@ test('a hidden window gives way to the new program, and the old web view ends', 
 
   await until('the window of the new program', () => app.isVisible());
   expect(isRunningNewBuild(app.process.pid)).toBe(true);
-  await expect.poll(() => webProcesses().filter((pid) => oldWebProcesses.includes(pid))).toEqual([]);
+  await expect.poll(() => oldWebProcesses.filter((pid) => existsSync(`/proc/${pid}`))).toEqual([]);
   expect(await app.quit()).toBe(0);
 });
 

@@ -6,11 +6,13 @@
 
 #include <elf.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <thread>
 
 namespace velto::platform {
 
@@ -64,6 +66,15 @@ Result<> start_again()
     std::fflush(nullptr);
     execv(own_path.data(), arguments.data());
     return system_failure();
+}
+
+void adopt_inherited_children()
+{
+    auto const children = read_file(fmt::format("/proc/self/task/{}/children", getpid())).value_or("");
+    for (auto const child : split_words(children))
+        std::thread([id = std::stoi(std::string(child))] {
+            uninterrupted([&] { return waitpid(id, nullptr, 0); });
+        }).detach();
 }
 
 }

@@ -67,4 +67,9 @@ Result<> start_again()
     return {};
 }
 
+void adopt_inherited_children()
+{
+    // Here a new program is a new process, and nobody has to wait for a child.
+}
+
 }
