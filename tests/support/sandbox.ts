@@ -89,11 +89,19 @@ export class Sandbox {
   async close(): Promise<void> {
     await until('the processes to end', () => {
       const running = this.processes();
-      for (const { pid } of running) spawnSync('kill', ['-KILL', String(pid)]);
+      for (const { pid } of running) killIfAlive(pid);
       return running.length === 0;
     });
     for (const place of this.mounts()) spawnSync('fusermount3', ['-uz', place]);
     rmSync(this.home, { recursive: true, force: true, maxRetries: 5 });
+  }
+}
+
+function killIfAlive(pid: number): void {
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch {
+    // It has ended by itself meanwhile.
   }
 }
 
