@@ -5,7 +5,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # Building and running the application.
 run_packages=(ca-certificates cmake fuse3 g++ libfmt-dev ninja-build nlohmann-json3-dev pkg-config rclone xdg-utils)
 run_packages+=(libbrotli-dev libcurl4-openssl-dev libsodium-dev)
-run_packages+=(fonts-noto-cjk libayatana-appindicator3-dev libwebkit2gtk-4.1-dev)
+run_packages+=(fonts-noto-cjk fonts-noto-color-emoji libayatana-appindicator3-dev libwebkit2gtk-4.1-dev)
 # Building for Windows, and the test programs.
 build_packages=(dpkg-dev g++-mingw-w64-x86-64-posix googletest nsis)
 # Checking and testing.

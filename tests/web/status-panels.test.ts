@@ -5,6 +5,16 @@ import { blankSessionStatus } from '../../web/src/model/dashboard';
 import { blankDraft } from '../../web/src/model/profile';
 import { expectEnabled, expectText, openPage } from '../support/browser';
 
+/** The WCAG contrast ratio of two colours of the form "rgb(r, g, b)". */
+function contrast(colours: string[]): number {
+  const linear = (level: number) => (level <= 0.04045 ? level / 12.92 : ((level + 0.055) / 1.055) ** 2.4);
+  const luminances = colours.map((colour) => {
+    const [red, green, blue] = colour.match(/\d+/g)!.map((level) => linear(Number(level) / 255));
+    return 0.2126 * red + 0.7152 * green + 0.0722 * blue;
+  });
+  return (Math.max(...luminances) + 0.05) / (Math.min(...luminances) + 0.05);
+}
+
 test('the session panel follows the poll, also after a first load that failed', async () => {
   let agentSessionSync: object | undefined;
   const velto = await openPage({
@@ -60,6 +70,29 @@ test('the file-map panel registers, connects and unregisters the sync root', asy
     await expectText(panel.locator('cds-tag')).toBe(tag);
   }
   await expectEnabled(velto.button('연결 해제')).toBe(true);
+});
+
+test('every text of the file-map panel stands out from its ground', async () => {
+  const status = { is_supported: true, is_registered: true, is_connected: true };
+  const velto = await openPage({
+    backend: (command) => (command === 'get_windows_cloud_filter_status' ? status : {}),
+  });
+  await velto.button('지도 펼치기 ▼').click();
+  await velto.button('연결 해제').click();
+  await expectText(velto.page.locator('.file-map__message')).toContain('해제되었습니다');
+
+  const texts = await velto.page.locator('.file-map-panel :is(h2, h3, p, span, a)').evaluateAll((elements) =>
+    elements.map((element) => {
+      let ground = element;
+      while (getComputedStyle(ground).backgroundColor === 'rgba(0, 0, 0, 0)') {
+        ground = ground.parentElement ?? (ground.getRootNode() as ShadowRoot).host;
+      }
+      const colours = [getComputedStyle(element).color, getComputedStyle(ground).backgroundColor];
+      return { text: element.textContent, colours };
+    }),
+  );
+  expect(texts.length).toBeGreaterThan(15);
+  expect(texts.filter(({ colours }) => contrast(colours) < 4.5)).toEqual([]);
 });
 
 test('a stored profile of a kind that cannot be mounted is still shown', async () => {
