@@ -55,14 +55,14 @@ export const providers: typeof english = {
     summary: {
       needsBasics: '프로파일 이름과 로컬 대상을 입력한 다음 Google Drive를 한 번만 연결하세요.',
       readyDefault: '기본 연결을 사용합니다. Google Cloud 설정은 필요 없습니다.',
-      readyCustom: 'Velto가 이 연결에 고급 설정을 사용합니다.',
-      pending: 'Google 창에서 접근을 허용하세요. Velto가 연결을 자동으로 저장합니다.',
+      readyCustom: '고급 설정으로 연결합니다.',
+      pending: 'Google 창에서 접근을 허용하세요. 연결 정보는 자동으로 저장됩니다.',
       connected: '이 프로파일에 토큰이 저장되어 있습니다. 드라이브가 필요할 때 마운트하세요.',
       failed: '승인이 끝나지 않았습니다. 기본 연결에는 Google Cloud 설정이 필요 없습니다.',
     },
     connectionHint: {
       needsBasics: '이름과 대상을 입력하면 연결 버튼이 활성화됩니다.',
-      readyDefault: '한 번만 허용하면 이후 마운트는 저장된 연결을 사용합니다.',
+      readyDefault: '한 번만 허용하면 다음부터는 저장된 연결로 마운트합니다.',
       readyCustom: '개인 OAuth 앱이나 특정 루트 폴더가 필요할 때만 이 방법을 사용하세요.',
       pending: '승인이 끝날 때까지 이 창을 열어 두세요.',
       connectedScoped: '리모트가 루트 폴더 id {{folderId}}에 고정되어 있습니다.',
@@ -74,7 +74,7 @@ export const providers: typeof english = {
       pending: 'Google 승인을 마치세요.',
       connected: "아래의 '연결된 Drive 마운트'를 누르세요.",
       failed: '다시 누르면 Google 연결 창이 새로 열립니다.',
-      advancedScope: "Velto가 '{{scope}}' scope로 연결합니다.",
+      advancedScope: "'{{scope}}' scope로 연결합니다.",
     },
     button: {
       default: 'Google Drive 연결',
@@ -93,7 +93,7 @@ export const providers: typeof english = {
         clientSecret: {
           label: 'OAuth client secret',
           placeholder: '사용자 지정 Google client secret (선택)',
-          helper: '짝이 되는 client id와 함께 입력하세요.',
+          helper: '해당 client id와 함께 입력하세요.',
         },
         scope: {
           label: 'Scope',
@@ -111,7 +111,7 @@ export const providers: typeof english = {
   dropbox: {
     kicker: 'Dropbox OAuth',
     heading: '한 번 로그인하고 언제든 마운트',
-    status: { ready: '연결 준비됨', pending: '브라우저에서 로그인 중', connected: '연결됨' },
+    status: { ready: '연결 가능', pending: '브라우저에서 로그인 중', connected: '연결됨' },
     mode: { default: 'Velto 기본 Dropbox 로그인', custom: '사용자 지정 Dropbox OAuth 앱' },
     title: {
       readyDefault: '한 번 연결하면 계속 마운트할 수 있습니다',
@@ -123,7 +123,7 @@ export const providers: typeof english = {
       readyDefault:
         'Dropbox 개발자 설정은 필요 없습니다. Velto는 개인 계정용 rclone 기본 Dropbox 로그인을 사용하고 토큰을 이 컴퓨터에 저장합니다.',
       readyCustom:
-        'Velto가 사용자 지정 OAuth 앱으로 Dropbox 로그인을 열고, 받은 토큰을 자체 rclone 리모트에 보관합니다.',
+        'Velto가 사용자 지정 OAuth 앱으로 Dropbox 로그인 창을 열고, 받은 토큰을 자체 rclone 리모트에 보관합니다.',
       pending:
         '브라우저에서 승인만 하면 됩니다. Dropbox가 토큰을 보내면 Velto가 자체 rclone 설정에 자동으로 저장합니다.',
       connected:
@@ -135,13 +135,13 @@ export const providers: typeof english = {
       connected: '이제 마운트만 하면 됩니다. 저장된 갱신 토큰을 자동으로 사용합니다.',
     },
     button: {
-      default: 'Dropbox 로그인으로 계속',
+      default: 'Dropbox 계정으로 로그인',
       pending: 'Dropbox 승인 대기 중',
       connected: 'Dropbox 다시 연결',
     },
     advanced: {
       summary: '고급 OAuth 설정',
-      copy: 'rclone의 공용 기본 앱 대신 직접 만든 Dropbox 개발자 앱을 써야 할 때만 설정하세요.',
+      copy: 'rclone의 공용 기본 앱 대신 직접 만든 Dropbox 개발자 앱을 사용할 때만 설정하세요.',
       fields: {
         clientId: {
           label: 'OAuth client id',
@@ -159,7 +159,7 @@ export const providers: typeof english = {
   onedrive: {
     kicker: 'OneDrive OAuth',
     heading: '한 번 로그인하고 언제든 마운트',
-    status: { ready: '연결 준비됨', pending: '브라우저에서 로그인 중', connected: '연결됨' },
+    status: { ready: '연결 가능', pending: '브라우저에서 로그인 중', connected: '연결됨' },
     mode: { default: 'Velto 기본 OneDrive 로그인', custom: '사용자 지정 OneDrive OAuth 앱' },
     title: {
       readyDefault: '한 번 연결하면 계속 마운트할 수 있습니다',
@@ -171,7 +171,7 @@ export const providers: typeof english = {
       readyDefault:
         'Azure 앱 등록은 필요 없습니다. Velto는 개인 및 회사 계정용 rclone 기본 Microsoft 로그인을 사용하고 토큰을 이 컴퓨터에 저장합니다.',
       readyCustom:
-        'Velto가 사용자 지정 Azure 앱으로 Microsoft 로그인을 열고, 받은 토큰을 자체 rclone 리모트에 보관합니다.',
+        'Velto가 사용자 지정 Azure 앱으로 Microsoft 로그인 창을 열고, 받은 토큰을 자체 rclone 리모트에 보관합니다.',
       pending:
         '브라우저에서 승인만 하면 됩니다. Microsoft가 토큰을 보내면 Velto가 자체 rclone 설정에 자동으로 저장합니다.',
       connected:
@@ -183,13 +183,13 @@ export const providers: typeof english = {
       connected: '이제 마운트만 하면 됩니다. 저장된 갱신 토큰을 자동으로 사용합니다.',
     },
     button: {
-      default: 'Microsoft 로그인으로 계속',
+      default: 'Microsoft 계정으로 로그인',
       pending: 'Microsoft 승인 대기 중',
       connected: 'OneDrive 다시 연결',
     },
     advanced: {
       summary: '고급 OAuth 설정',
-      copy: 'rclone의 공용 기본 앱 대신 직접 등록한 Azure 앱을 써야 할 때만 설정하세요.',
+      copy: 'rclone의 공용 기본 앱 대신 직접 등록한 Azure 앱을 사용할 때만 설정하세요.',
       fields: {
         clientId: {
           label: 'OAuth client id',
@@ -207,14 +207,14 @@ export const providers: typeof english = {
   s3: {
     kicker: 'S3 스토리지',
     heading: 'S3 호환 버킷을 필요할 때 마운트',
-    status: { ready: '연결 준비됨', connected: '연결됨' },
+    status: { ready: '연결 가능', connected: '연결됨' },
     fields: {
       bucket: {
         label: '버킷 / 경로',
         placeholder: 'my-bucket 또는 my-bucket/folder',
-        helper: '버킷 이름입니다. 뒤에 버킷 안의 경로를 붙일 수 있습니다. 필수 항목입니다.',
+        helper: '버킷 이름은 필수이며, 뒤에 하위 경로를 붙일 수 있습니다.',
       },
-      provider: { label: '제공 업체', helper: '목록에 없는 S3 호환 서비스는 Other를 선택하세요.' },
+      provider: { label: '제공업체', helper: '목록에 없는 S3 호환 서비스는 Other를 선택하세요.' },
       region: {
         label: '리전',
         placeholder: 'us-east-1',
@@ -264,7 +264,7 @@ export const providers: typeof english = {
   sftp: {
     kicker: 'SFTP / SSH',
     heading: 'SSH 파일 전송 마운트',
-    status: { ready: '연결 준비됨', connected: '연결됨' },
+    status: { ready: '연결 가능', connected: '연결됨' },
     fields: {
       host: {
         label: '호스트',
@@ -292,7 +292,7 @@ export const providers: typeof english = {
       reconnect: 'SFTP 다시 연결',
       connecting: '연결 중…',
       helper:
-        '앱이 관리하는 rclone SFTP 리모트를 만들어 마운트할 수 있게 합니다. SSH 키 인증을 먼저 쓰고, 키 파일이 없으면 ssh-agent를 사용합니다.',
+        '앱이 관리하는 rclone SFTP 리모트를 만들어 마운트할 수 있게 합니다. SSH 키 인증을 우선 사용하며, 키 파일을 지정하지 않으면 ssh-agent를 사용합니다.',
     },
   },
 };

@@ -33,13 +33,13 @@ export const screens: typeof english = {
       notStarted:
         '아직 세션 마이그레이션 보고서가 없습니다. 마이그레이션이 시작되면 여기에 집계가 표시됩니다.',
       inProgress:
-        '최근 배치에 새로 복사한 항목이나 남은 항목이 있습니다. 완료 조건을 채울 때까지 점검을 계속합니다.',
+        '최근 배치에 새로 복사한 항목이나 남은 항목이 있습니다. 완료 조건을 충족할 때까지 점검을 계속합니다.',
       needsVerification:
         '일부 업로드는 다시 읽어 바이트 단위로 검증해야 합니다. 검증을 통과하기 전에는 완료로 집계하지 않습니다.',
       needsAttention:
         '보고서에 복사 실패나 누락된 원본이 있습니다. 원인을 확인하는 동안 원본과 기존 원격 파일은 그대로 두세요.',
       complete:
-        '최근 배치에서 모든 대상과 보존 경로의 바이트가 일치함을 다시 확인했습니다. 새 복사, 검증 대기, 누락된 원본, 남은 항목이 없습니다.',
+        '최근 배치에서 모든 대상과 보존 경로의 바이트가 일치함을 다시 확인했습니다. 새로 복사한 항목, 검증 대기 항목, 누락된 원본, 남은 항목이 없습니다.',
     },
     checks: {
       runtime: '실행 상태',
@@ -49,9 +49,9 @@ export const screens: typeof english = {
     },
     values: {
       running: '실행 중',
-      idle: '대기 중',
+      idle: '실행 중 아님',
       adapterMounted: '마운트 감지됨',
-      adapterNotMounted: '마운트 감지되지 않음',
+      adapterNotMounted: '마운트 감지 안 됨',
       copyOnly: '복사만 수행',
       verificationClear: '대기 중인 검증 없음',
       verificationPending: '{{count}}건 대기',
@@ -66,20 +66,20 @@ export const screens: typeof english = {
       pending: '검증 대기',
       remaining: '남은 항목',
       missing: '누락된 원본',
-      preservedConflicts: '보존된 원격 충돌',
+      preservedConflicts: '보존된 원격 충돌 파일',
       failures: '복사 실패',
     },
     policy:
       '원본은 옮기거나 삭제하지 않습니다. 원격에 남아 있는 임시 파일과 실패한 파일도 그대로 두며, 바이트가 다르면 현재 원본을 별도의 보존 경로에서 검증합니다.',
     strictCompletion:
-      '최근 배치에 새 복사, 검증 대기, 누락된 원본, 남은 항목이 없고 검사한 모든 항목 또는 보존 경로가 바이트 단위로 일치할 때만 완료로 표시합니다.',
+      '최근 배치에 새로 복사한 항목, 검증 대기 항목, 누락된 원본, 남은 항목이 없고 검사한 모든 항목 또는 보존 경로가 바이트 단위로 일치할 때만 완료로 표시합니다.',
   },
   profileList: {
     kicker: '프로파일',
     heading: '저장된 마운트 설정',
     newButton: '추가',
     emptyState: '저장된 프로파일이 없습니다.',
-    emptyHint: '추가를 눌러 첫 프로파일을 만든 다음, 편집기에서 저장하고 마운트하세요.',
+    emptyHint: "'추가'를 눌러 첫 프로파일을 만든 다음, 편집기에서 저장하고 마운트하세요.",
     meta: '{{kind}} · {{target}}',
     metaCloud: '{{kind}} · {{status}} · {{target}}',
     statusConnected: '연결됨',
@@ -111,17 +111,17 @@ export const screens: typeof english = {
         smb: {
           label: '소스',
           placeholder: '//server/share',
-          hint: 'SMB 공유 주소입니다. Velto는 이 종류를 마운트할 수 없으니 저장하려면 다른 종류를 선택하세요.',
+          hint: 'SMB 공유 주소입니다. Velto는 이 종류를 마운트할 수 없습니다. 저장하려면 다른 종류를 선택하세요.',
         },
         nfs: {
           label: '소스',
           placeholder: 'server:/export',
-          hint: 'NFS 내보내기 경로입니다. Velto는 이 종류를 마운트할 수 없으니 저장하려면 다른 종류를 선택하세요.',
+          hint: 'NFS 내보내기 경로입니다. Velto는 이 종류를 마운트할 수 없습니다. 저장하려면 다른 종류를 선택하세요.',
         },
         rclone: {
           label: '소스',
           placeholder: 'remote:path',
-          hint: 'rclone 리모트와 경로입니다. Velto는 이 종류를 마운트할 수 없으니 저장하려면 다른 종류를 선택하세요.',
+          hint: 'rclone 리모트와 경로입니다. Velto는 이 종류를 마운트할 수 없습니다. 저장하려면 다른 종류를 선택하세요.',
         },
         googleDrive: {
           label: 'Drive 경로',
@@ -151,7 +151,7 @@ export const screens: typeof english = {
         custom: {
           label: '소스',
           placeholder: '사용자 지정 명령의 소스',
-          hint: 'Velto는 사용자 지정 명령을 실행하지 않으니 저장하려면 다른 종류를 선택하세요.',
+          hint: 'Velto는 사용자 지정 명령을 실행하지 않습니다. 저장하려면 다른 종류를 선택하세요.',
         },
       },
       target: {
@@ -175,12 +175,12 @@ export const screens: typeof english = {
       adaptiveControl: {
         label: '컴퓨터 상태에 맞춰 조절',
         helper:
-          '선택한 모드에 따라 캐시 크기와 전송량을 제한합니다. 컴퓨터의 자원이 부족하면 절약 설정을 쓰고 백그라운드 작업을 미룹니다.',
+          '선택한 모드에 따라 캐시 크기와 전송량을 제한합니다. 컴퓨터 리소스가 부족하면 절약 모드로 전환하고 백그라운드 작업을 미룹니다.',
       },
       adaptiveMode: {
         label: '조절 모드',
-        helper: '마운트가 디스크와 네트워크를 얼마나 쓸지 정합니다.',
-        options: { balanced: '균형', conserve: '자원 절약', performance: '성능 우선' },
+        helper: '마운트의 디스크 및 네트워크 사용량을 정합니다.',
+        options: { balanced: '균형', conserve: '리소스 절약', performance: '성능 우선' },
       },
       autoCreate: {
         label: '마운트 전에 대상 폴더 자동 생성',
@@ -198,8 +198,8 @@ export const screens: typeof english = {
       mounting: '마운트 중…',
       mountGoogleDrive: '연결된 Drive 마운트',
       mountVelto: '연결된 Velto 마운트',
-      mountNeedsConnect: '먼저 Google Drive 연결',
-      mountNeedsVeltoConnect: '먼저 Velto 연결',
+      mountNeedsConnect: 'Google Drive 연결 필요',
+      mountNeedsVeltoConnect: 'Velto 연결 필요',
       unmount: '대상 언마운트',
       unmounting: '언마운트 중…',
       refreshRemote: '원격 보기 새로 고침',
