@@ -81,6 +81,19 @@ test('a late poll does not undo the answer to an action', async () => {
   expect(store.state.profiles).toEqual([renamed, b]);
 });
 
+test('a refresh is shown as busy at once, and a poll only when it is slow', async () => {
+  void actions.refreshDashboard();
+  expect(store.state.busy).toEqual(['refresh']);
+  await answer(0, {});
+
+  void poll();
+  expect(store.state.busy).toEqual([]);
+  await vi.advanceTimersByTimeAsync(1000);
+  expect(store.state.busy).toEqual(['refresh']);
+  await answer(1, {});
+  expect(store.state.busy).toEqual([]);
+});
+
 test('mounting a new draft saves it without a toast, and mounts the id that it was given', async () => {
   newDraft();
   void actions.mountDraft();

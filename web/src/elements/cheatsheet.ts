@@ -21,9 +21,13 @@ export class Cheatsheet extends AppElement {
           ${row('?', t('cheatsheet.shortcuts.help'))} ${row('Esc', t('cheatsheet.shortcuts.dismiss'))}
         </dl>
       `,
-      onClose: closeCheatsheet,
+      onClose: handleClose,
     });
   }
+}
+
+function handleClose(): void {
+  closeCheatsheet();
 }
 
 function metaLabel(): string {

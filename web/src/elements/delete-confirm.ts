@@ -22,11 +22,20 @@ export class DeleteConfirm extends AppElement {
         <cds-modal-footer-button kind="secondary" data-modal-close
           >${t('deleteConfirm.cancel')}</cds-modal-footer-button
         >
-        <cds-modal-footer-button kind="danger" ?disabled=${deleting} @click=${confirmDelete}>
+        <cds-modal-footer-button kind="danger" ?disabled=${deleting} @click=${handleConfirm}>
           ${t(deleting ? 'deleteConfirm.deleting' : 'deleteConfirm.confirm')}
         </cds-modal-footer-button>
       `,
-      onClose: cancelDelete,
+      onClose: handleClose,
     });
   }
+}
+
+function handleConfirm(): void {
+  void confirmDelete();
+}
+
+/** However the modal is closed, by a button, by Escape or by a click beside it, the answer is no. */
+function handleClose(): void {
+  cancelDelete();
 }

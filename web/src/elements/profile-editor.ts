@@ -102,7 +102,7 @@ function adaptiveControlToggle(draft: MountProfile) {
     label: t('editor.fields.adaptiveControl.label'),
     helper: t('editor.fields.adaptiveControl.helper'),
     checked: draft.adaptiveControlEnabled,
-    onChange: (checked) => updateDraft('adaptiveControlEnabled', checked),
+    onChange: handleAdaptiveControlToggle,
   });
 }
 
@@ -124,11 +124,10 @@ function autoCreateToggle(draft: MountProfile) {
     label: t('editor.fields.autoCreate.label'),
     helper: t('editor.fields.autoCreate.helper'),
     checked: draft.autoCreateTarget,
-    onChange: (checked) => updateDraft('autoCreateTarget', checked),
+    onChange: handleAutoCreateToggle,
   });
 }
 
-/** Unlike the other fields, this one changes the saved profile at once. */
 function autostartToggle(draft: MountProfile) {
   return toggle({
     id: 'autostart',
@@ -136,12 +135,25 @@ function autostartToggle(draft: MountProfile) {
     helper: t('editor.fields.autostart.helper'),
     checked: draft.autostartEnabled,
     disabled: !draft.id || isBusy('oauth'),
-    onChange: toggleAutostart,
+    onChange: handleAutostartToggle,
   });
 }
 
 function handleKindSelect(kind: string): void {
   if (isSupportedKind(kind)) updateDraft('kind', kind);
+}
+
+function handleAdaptiveControlToggle(checked: boolean): void {
+  updateDraft('adaptiveControlEnabled', checked);
+}
+
+function handleAutoCreateToggle(checked: boolean): void {
+  updateDraft('autoCreateTarget', checked);
+}
+
+/** Unlike the other fields, this one changes the saved profile at once: the command flips its flag. */
+function handleAutostartToggle(): void {
+  void toggleAutostart();
 }
 
 function handleAdaptiveModeSelect(mode: string): void {

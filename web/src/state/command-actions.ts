@@ -23,8 +23,8 @@ async function whileBusy(key: BusyKey, work: () => Promise<void>): Promise<void>
 }
 
 /**
- * For the poll, which is usually answered within a frame. Showing so brief a wait would only make a button flicker,
- * and painting that is most of what the idle application would cost.
+ * For the poll, which is usually answered within a frame. Showing so brief a wait would only make a button
+ * flicker, and painting that is most of what the idle application would cost.
  */
 async function whileBusyIfSlow(key: BusyKey, work: () => Promise<void>): Promise<void> {
   const done = work().catch(reportFailure);

@@ -13,10 +13,23 @@ const flows = {
   failed: { connectionState: 'failed', actionHint: 'failed', button: 'default' },
 } as const;
 
+function hasBasics(draft: MountProfile): boolean {
+  return isFilled(draft, 'name', 'target');
+}
+
+function usingCustomClient(draft: MountProfile): boolean {
+  return isFilled(draft, 'googleDriveClientId');
+}
+
+/** A report does not name its provider, so a failed Dropbox or OneDrive connect counts too. */
+function lastOauthFailed(action: ActionReport | null): boolean {
+  return action?.kind === 'oauth' && !action.success;
+}
+
 export function canConnectGoogleDrive(draft: MountProfile): boolean {
   const secretWithoutClient =
-    isFilled(draft, 'googleDriveClientSecret') && !isFilled(draft, 'googleDriveClientId');
-  return isFilled(draft, 'name', 'target') && !secretWithoutClient;
+    isFilled(draft, 'googleDriveClientSecret') && !usingCustomClient(draft);
+  return hasBasics(draft) && !secretWithoutClient;
 }
 
 function googleDriveFlowState(
@@ -26,9 +39,9 @@ function googleDriveFlowState(
 ): FlowState {
   if (oauthPending) return 'pending';
   if (draft.googleDriveConnected) return 'connected';
-  if (action?.kind === 'oauth' && !action.success) return 'failed';
-  if (!isFilled(draft, 'name', 'target')) return 'needsBasics';
-  return isFilled(draft, 'googleDriveClientId') ? 'readyCustom' : 'readyDefault';
+  if (lastOauthFailed(action)) return 'failed';
+  if (!hasBasics(draft)) return 'needsBasics';
+  return usingCustomClient(draft) ? 'readyCustom' : 'readyDefault';
 }
 
 function connectionHintKey(flow: FlowState, folderId: string): TextKey {
@@ -44,7 +57,6 @@ export function googleDriveConnectionView(
 ) {
   const flow = googleDriveFlowState(draft, action, oauthPending);
   const { connectionState, actionHint, button } = flows[flow];
-  const usingCustomClient = isFilled(draft, 'googleDriveClientId');
   const folderId = draft.googleDriveRootFolderId.trim();
   const scope = draft.googleDriveScope.trim();
   const customScope = scope !== '' && scope !== 'drive';
@@ -52,7 +64,7 @@ export function googleDriveConnectionView(
   return {
     connectionState,
     statusKey: `googleDrive.status.${connectionState}`,
-    modeKey: `googleDrive.mode.${usingCustomClient ? 'custom' : 'default'}`,
+    modeKey: `googleDrive.mode.${usingCustomClient(draft) ? 'custom' : 'default'}`,
     titleKey: `googleDrive.title.${flow}`,
     summaryKey: `googleDrive.summary.${flow}`,
     connectionHintKey: connectionHintKey(flow, folderId),
@@ -60,6 +72,6 @@ export function googleDriveConnectionView(
     actionHintKey: `googleDrive.actionHint.${customScope && !draft.googleDriveConnected ? 'advancedScope' : actionHint}`,
     actionHintParams: { scope },
     buttonLabelKey: `googleDrive.button.${button}`,
-    revealAdvanced: usingCustomClient || customScope || folderId !== '',
+    revealAdvanced: usingCustomClient(draft) || customScope || folderId !== '',
   } as const;
 }
