@@ -1,8 +1,8 @@
 import { expect, test } from 'vitest';
+import { mountOptionsWithRc, rcPort } from '../../web/src/model/mount-options';
+import { buildMountPreview } from '../../web/src/model/mount-preview';
 import { blankDraft, type MountProfile } from '../../web/src/model/profile';
-import { mountOptionsWithRc, rcPort } from '../../web/src/preview/mount-options';
-import { buildMountPreview } from '../../web/src/preview/mount-preview';
-import { remoteSpec } from '../../web/src/preview/remote-names';
+import { remoteSpec } from '../../web/src/model/remote-names';
 
 type Fields = Partial<MountProfile>;
 

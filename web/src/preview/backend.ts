@@ -2,12 +2,12 @@
 // data, so that every screen can be used. It runs nothing, stores nothing and contacts nothing.
 
 import type { Command, Commands } from '../model/commands';
+import { buildMountPreview } from '../model/mount-preview';
 import { blankDraft } from '../model/profile';
 import { unsupportedSyncRootStatus } from '../model/sync-root';
 import { simulateKeepLocal, simulateRemoteControl } from './cache';
 import { simulateConnect } from './connects';
 import { previewDashboard } from './data';
-import { buildMountPreview } from './mount-preview';
 import { simulateMount, simulateUnmount } from './mounts';
 import { simulateAutostartToggle, simulateDelete, simulateSave } from './profiles';
 import { sampleS3Sources } from './samples';

@@ -1,8 +1,8 @@
 import type { KeepLocalCommand, RemoteControlCommand } from '../model/commands';
 import type { DashboardPayload } from '../model/dashboard';
+import { unsupportedKindSentence } from '../model/mount-preview';
 import { isSupportedKind, type MountProfile } from '../model/profile';
 import { answerFor, isMounted, requireProfile } from './data';
-import { unsupportedKindSentence } from './mount-preview';
 import { splitKeepLocalPaths } from './normalize';
 
 const blockBytes = 4096;

@@ -1,7 +1,7 @@
 import type { ActionReport, DashboardPayload } from '../model/dashboard';
+import { configPlaceholder } from '../model/mount-preview';
 import type { MountProfile, SupportedKind } from '../model/profile';
 import { answerFor, upsertPreviewProfile } from './data';
-import { configPlaceholder } from './mount-preview';
 import { normalizePreviewProfile } from './normalize';
 
 interface Connect {

@@ -1,6 +1,6 @@
 import type { ActionReport, DashboardPayload } from '../model/dashboard';
+import { buildMountPreview } from '../model/mount-preview';
 import { blankDraft, type MountProfile } from '../model/profile';
-import { buildMountPreview } from './mount-preview';
 import { previewSessionStatus, sampleMounts, sampleProfiles } from './samples';
 
 /** All that the preview backend remembers. It lasts until the page is unloaded. */

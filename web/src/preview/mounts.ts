@@ -1,5 +1,7 @@
 import type { DashboardPayload } from '../model/dashboard';
+import { buildMountPreview, unsupportedKindSentence } from '../model/mount-preview';
 import { isConnected, isSupportedKind, type SupportedKind } from '../model/profile';
+import { remoteSpec } from '../model/remote-names';
 import {
   answerFor,
   isMounted,
@@ -9,8 +11,6 @@ import {
   requireProfile,
   successReport,
 } from './data';
-import { buildMountPreview, unsupportedKindSentence } from './mount-preview';
-import { remoteSpec } from './remote-names';
 
 const connectionNames: Record<SupportedKind, string> = {
   velto: 'Velto',

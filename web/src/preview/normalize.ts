@@ -1,3 +1,4 @@
+import { unsupportedKindSentence } from '../model/mount-preview';
 import {
   blankDraft,
   isSupportedKind,
@@ -7,7 +8,6 @@ import {
   withoutForeignConnections,
 } from '../model/profile';
 import { findProfile } from './data';
-import { unsupportedKindSentence } from './mount-preview';
 
 const emptyWhenMissing: TextField[] = [
   'name',

@@ -1,6 +1,6 @@
 import type { DashboardPayload } from '../model/dashboard';
+import { buildMountPreview } from '../model/mount-preview';
 import { blankDraft } from '../model/profile';
-import { buildMountPreview } from '../preview/mount-preview';
 import { type AppState, store } from './store';
 
 export interface RebuildOptions {

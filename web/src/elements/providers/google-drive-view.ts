@@ -27,8 +27,7 @@ function lastOauthFailed(action: ActionReport | null): boolean {
 }
 
 export function canConnectGoogleDrive(draft: MountProfile): boolean {
-  const secretWithoutClient =
-    isFilled(draft, 'googleDriveClientSecret') && !usingCustomClient(draft);
+  const secretWithoutClient = isFilled(draft, 'googleDriveClientSecret') && !usingCustomClient(draft);
   return hasBasics(draft) && !secretWithoutClient;
 }
 

@@ -1,4 +1,4 @@
-import { type AdaptiveMode, type MountProfile, normalizeAdaptiveMode } from '../model/profile';
+import { type AdaptiveMode, type MountProfile, normalizeAdaptiveMode } from './profile';
 
 /** Flags with their values, in the order in which they join the mount line. */
 type Flags = Record<string, string>;

@@ -1,4 +1,4 @@
-import type { MountProfile, SupportedKind, TextField } from '../model/profile';
+import type { MountProfile, SupportedKind, TextField } from './profile';
 
 type OfProfile = (profile: MountProfile) => string;
 

@@ -1,12 +1,6 @@
-import type { MountPreview } from '../model/dashboard';
-import {
-  isConnected,
-  isFilled,
-  isSupportedKind,
-  type MountProfile,
-  type SupportedKind,
-} from '../model/profile';
+import type { MountPreview } from './dashboard';
 import { mountOptionsWithRc } from './mount-options';
+import { isConnected, isFilled, isSupportedKind, type MountProfile, type SupportedKind } from './profile';
 import { remoteSpec } from './remote-names';
 
 export const unsupportedKindSentence =
