@@ -151,6 +151,8 @@ export class VeltoPage {
   /** Lets the five seconds pass after which the page polls and a toast goes. */
   async waitFiveSeconds(): Promise<void> {
     await this.page.clock.fastForward(5000);
+    // Only by then does a poll that is still unanswered show as under way.
+    await this.page.clock.runFor(100);
     await this.loaded();
   }
 }

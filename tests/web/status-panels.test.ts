@@ -85,7 +85,7 @@ test('every text of the file-map panel stands out from its ground', async () => 
     elements.map((element) => {
       let ground = element;
       while (getComputedStyle(ground).backgroundColor === 'rgba(0, 0, 0, 0)') {
-        ground = ground.parentElement ?? (ground.getRootNode() as ShadowRoot).host;
+        ground = ground.parentElement ?? ((ground.getRootNode() as ShadowRoot).host as HTMLElement);
       }
       const colours = [getComputedStyle(element).color, getComputedStyle(ground).backgroundColor];
       return { text: element.textContent, colours };
