@@ -18,13 +18,18 @@ Result<Completed> do_mount(Context const& context, std::string_view id)
     return mount_profile(context, id);
 }
 
-Result<Completed> do_unmount(Context const& context, std::string_view id)
+Result<Completed> do_unmount(Context const& context, std::string_view target)
 {
-    auto const profiles = TRY(read_profiles(context));
-    return unmount_target(context, TRY(find_profile(profiles, id)).target);
+    return unmount_target(context, target);
 }
 
-/// Running out of memory or threads fails one command, and not the application with all its other work.
+Result<Completed> unmount_by_id(Context const& context, std::string_view id)
+{
+    auto const profiles = TRY(read_profiles(context));
+    return do_unmount(context, TRY(find_profile(profiles, id)).target);
+}
+
+/// Running out of memory fails one command, and not the application with all its other work.
 template<typename Operation>
 auto guarded(Operation const& operation) -> decltype(operation())
 {
@@ -67,7 +72,7 @@ void Application::handle_tray_menu_event(std::string_view id)
     if (!item || (item->first != "mount" && item->first != "unmount"))
         return;
     m_queue.submit(
-        [this, action = item->first == "mount" ? do_mount : do_unmount, profile = std::string(item->second)] {
+        [this, action = item->first == "mount" ? do_mount : unmount_by_id, profile = std::string(item->second)] {
             // The tray has nowhere to show a failure. The page shows the resulting state at its next poll.
             std::ignore = guarded([&] { return action(m_context, profile); });
             show_tray_menu();

@@ -44,7 +44,8 @@ Strings shortages(LocalMachineSituation const& situation)
 std::string nearest_local_path(std::string_view target)
 {
     Strings lineage;
-    for (std::optional<std::string> path(trim(target)); path; path = platform::paths.parent(*path))
+    for (std::optional<std::string> path = platform::mount_place(std::string(trim(target))); path;
+        path = platform::paths.parent(*path))
         lineage.insert(lineage.begin(), *path);
 
     std::string nearest = ".";

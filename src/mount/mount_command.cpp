@@ -89,6 +89,15 @@ MountCommand build_mount_command(
     return command;
 }
 
+std::optional<std::string> MountCommand::value_of(std::string_view flag) const
+{
+    auto const option
+        = std::ranges::find_if(arguments, [&](std::string const& token) { return sets_flag(token, flag); });
+    if (arguments.end() - option < 2)
+        return std::nullopt;
+    return *option == flag ? option[1] : option->substr(flag.size() + 1);
+}
+
 void MountCommand::drop_option(std::string_view flag)
 {
     auto const option = std::ranges::find(arguments, flag);

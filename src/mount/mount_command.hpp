@@ -11,6 +11,8 @@ struct MountCommand {
     Strings arguments;
     Environment environment;
 
+    std::optional<std::string> value_of(std::string_view flag) const;
+
     /// Takes out a flag and the value after it.
     void drop_option(std::string_view flag);
 };

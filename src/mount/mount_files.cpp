@@ -1,5 +1,6 @@
 #include "mount/mount_files.hpp"
 
+#include "mount/credentials.hpp"
 #include "platform/mounts.hpp"
 #include "platform/read_file.hpp"
 #include "profiles/config_dir.hpp"
@@ -31,11 +32,19 @@ Result<std::string> mount_log_path(Context const& context, MountProfile const& p
     return mount_file(context, profile, "log");
 }
 
-void blot_out_in_log(std::string const& log_path, std::string_view secret)
+void blot_out_password_in_log(Context const& context, MountProfile const& profile)
 {
-    auto const log = platform::read_file(log_path).value_or("");
-    for (auto at = log.find(secret); at != std::string::npos; at = log.find(secret, at + 1))
-        std::ignore = platform::overwrite_in_file(log_path, at, std::string(secret.size(), '*'));
+    auto const credentials = rclone_rc_credentials(context);
+    auto const path = mount_log_path(context, profile).value_or("");
+    auto log = platform::File::open_for_reading(path);
+    if (!credentials || !log)
+        return;
+
+    std::string beginning(65536, '\0');
+    beginning.resize(log->read(beginning).value_or(0));
+    auto const& password = credentials->password;
+    for (auto at = beginning.find(password); at != std::string::npos; at = beginning.find(password, at + 1))
+        std::ignore = platform::overwrite_in_file(path, at, std::string(password.size(), '*'));
 }
 
 std::string last_complaint(std::string_view log)
@@ -63,10 +72,10 @@ void remember_mount_place(Context const& context, MountProfile const& profile)
         std::ignore = write_config_file(*path, platform::mount_place(profile.target));
 }
 
-bool was_last_mounted_elsewhere(Context const& context, MountProfile const& profile)
+std::optional<std::string> last_mount_place(Context const& context, MountProfile const& profile)
 {
     auto const place = platform::read_file(mount_file(context, profile, "place").value_or(""));
-    return place && *place != platform::mount_place(profile.target);
+    return place ? std::optional(*place) : std::nullopt;
 }
 
 void remove_mount_files(Context const& context, MountProfile const& profile)

@@ -4,6 +4,7 @@
 #include "base/shell_quote.hpp"
 #include "mount/mount_command.hpp"
 #include "mount/mount_files.hpp"
+#include "platform/mounts.hpp"
 #include "profiles/kinds.hpp"
 #include "profiles/remote_names.hpp"
 #include "rclone/secrets.hpp"
@@ -58,7 +59,8 @@ RcServer identify_rc_server(Context const& context, MountProfile const& profile)
     auto const answer = parse_json(run->outcome.standard_output).value_or(Json());
     auto const file_systems = read_list(member(answer, "vfses"), read_text).value_or(Strings {});
     bool const is_own = std::ranges::any_of(file_systems, [&](auto const& name) { return belongs_to(profile, name); });
-    return is_own && !was_last_mounted_elsewhere(context, profile) ? RcServer::Own : RcServer::Foreign;
+    auto const place = platform::mount_place(profile.target);
+    return is_own && last_mount_place(context, profile).value_or(place) == place ? RcServer::Own : RcServer::Foreign;
 }
 
 }

@@ -1,6 +1,7 @@
 #include "mount/unmount.hpp"
 
 #include "base/json.hpp"
+#include "mount/mount_files.hpp"
 #include "mount/remote_control.hpp"
 #include "platform/mounts.hpp"
 #include "profiles/store.hpp"
@@ -14,6 +15,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+constexpr auto uploads_unknown = "rclone did not say whether uploads remain; any that do stay in its cache.";
 
 /// Asks until the answer is yes, the time is up or the application quits. Other commands run between the questions.
 template<typename Question>
@@ -35,8 +38,11 @@ std::optional<MountProfile> owner_of_mount(Context const& context, std::string c
 
     // A damaged list of profiles must not keep the user from unmounting.
     auto const place = platform::mount_place(target);
-    for (auto const& profile : read_profiles(context).value_or(Profiles {})) {
-        if (platform::mount_place(profile.target) == place && identify_rc_server(context, profile) == RcServer::Own)
+    for (auto& profile : read_profiles(context).value_or(Profiles {})) {
+        if (platform::mount_place(profile.target) != place && last_mount_place(context, profile) != place)
+            continue;
+        profile.target = target; // It may have been edited since the profile was mounted.
+        if (identify_rc_server(context, profile) == RcServer::Own)
             return profile;
     }
     return std::nullopt;
@@ -67,7 +73,7 @@ std::string drain_uploads(Context const& context, MountProfile const& profile)
         return pending.value_or(0) == 0;
     });
     if (!pending)
-        return "rclone did not say whether uploads remain; any that do are sent at the next mount.";
+        return uploads_unknown;
     return *pending == 0 ? "" : fmt::format("{} upload(s) remain in the cache for the next mount.", *pending);
 }
 
@@ -77,6 +83,16 @@ Result<DisplayedRun> unmount_through_system(Context const& context, std::string 
     if (!command.launch)
         return DisplayedRun { command.display_line, { .standard_error = command.launch.error(), .code = 1 } };
     return DisplayedRun { command.display_line, TRY(run_shell_command(context, *command.launch)) };
+}
+
+/// For a mount whose rclone cannot be asked, because it has died or its profile is gone, and for all that is not ours.
+Result<DisplayedRun> unmount_ownerless(Context const& context, std::string const& target)
+{
+    auto const mounts = platform::mounts_at({ &target, 1 });
+    auto run = TRY(unmount_through_system(context, target));
+    if (run.outcome.success() && !mounts.empty() && mounts.front().fs_type.contains("rclone"))
+        run.outcome.standard_error = join_output(run.outcome.standard_error, uploads_unknown);
+    return run;
 }
 
 Result<DisplayedRun> unmount_through_rclone(Context const& context, MountProfile const& profile)
@@ -91,6 +107,7 @@ Result<DisplayedRun> unmount_through_rclone(Context const& context, MountProfile
 
 Result<DisplayedRun> unmount_profile(Context const& context, MountProfile const& profile)
 {
+    blot_out_password_in_log(context, profile); // In case the application ended while it was mounting.
     auto const remark = drain_uploads(context, profile);
     if (context.queue.quitting().stop_requested())
         return failure("Velto is quitting, so the mount stays.");
@@ -116,7 +133,7 @@ Result<Completed> unmount_target(Context const& context, std::string_view raw_ta
 
     auto const claim = context.queue.claim(platform::mount_place(target));
     auto const owner = owner_of_mount(context, target);
-    auto const run = TRY(owner ? unmount_profile(context, *owner) : unmount_through_system(context, target));
+    auto const run = TRY(owner ? unmount_profile(context, *owner) : unmount_ownerless(context, target));
 
     auto const profiles = TRY(read_profiles(context));
     auto const focus = std::ranges::find(profiles, target, &MountProfile::target);

@@ -27,7 +27,9 @@ struct ConfigLine {
 void push_config_pair(ConfigLine& line, RemoteParameter const& parameter)
 {
     auto const& [key, value] = parameter;
-    auto const shown = is_secret_key(key) && !value.empty() ? redacted : value;
+    Secrets secrets;
+    secrets.add(password_in_url(value));
+    auto const shown = is_secret_key(key) && !value.empty() ? std::string(redacted) : secrets.mask(value);
     if (value.starts_with('-')) {
         // By itself, rclone would read the value as an option.
         line.push(fmt::format("{}={}", key, value), fmt::format("{}={}", key, shown));
@@ -87,10 +89,8 @@ Secrets secrets_of(Context const& context, MountProfile const& profile)
 {
     Secrets secrets;
     secrets.add(read_remote(context, profile.kind, profile.id).value_or(std::nullopt));
-    for (auto const& [key, value] : provider_of(profile.kind).parameters(profile)) {
-        if (is_secret_key(key))
-            secrets.add(value);
-    }
+    for (auto const& [key, value] : provider_of(profile.kind).parameters(profile))
+        secrets.add_parameter(key, value);
     return secrets;
 }
 
@@ -99,8 +99,8 @@ Result<DisplayedRun> save_remote(
 {
     auto const config_path = TRY(rclone_config_path(context));
     auto secrets = secrets_of(context, profile);
-    if (auto const token = std::ranges::find(parameters, "token", &RemoteParameter::key); token != parameters.end())
-        secrets.add(token->value);
+    for (auto const& [key, value] : parameters)
+        secrets.add_parameter(key, value);
 
     // Five kinds share one remote name, and an update cannot change a remote's type.
     auto stored = TRY(read_remote(context, profile.kind, profile.id));

@@ -36,6 +36,16 @@ bool is_secret_key(std::string_view key)
     return std::ranges::count(secret_keys, key) != 0;
 }
 
+std::string password_in_url(std::string_view url)
+{
+    auto const scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos)
+        return {};
+    auto const authority = split(url.substr(scheme_end + 3), '/').front();
+    auto const login = split_once(authority.substr(0, authority.rfind('@')), ':');
+    return login && authority.contains('@') ? std::string(login->second) : "";
+}
+
 void Secrets::add(std::string const& secret)
 {
     if (is_blank(secret))
@@ -47,10 +57,17 @@ void Secrets::add(std::string const& secret)
         add(read_text(member(token, name)).value_or(""));
 }
 
+void Secrets::add_parameter(std::string_view key, std::string const& value)
+{
+    add(is_secret_key(key) ? value : password_in_url(value));
+}
+
 void Secrets::add(std::optional<IniSection> const& remote)
 {
-    for (auto const key : secret_keys)
-        add(remote ? remote->value(key) : "");
+    if (!remote)
+        return;
+    for (auto const& [key, value] : remote->values)
+        add_parameter(key, value);
 }
 
 std::string Secrets::mask(std::string_view text) const

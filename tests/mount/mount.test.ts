@@ -97,6 +97,7 @@ describe.concurrent('a mount', () => {
     const server = await startWebDav(user);
     for (const [fields, reason] of [
       [{ options: '--no-such-flag' }, /^Failed to start rclone mount: .*unknown flag: --no-such-flag.*$/],
+      [{ autoCreateTarget: false, options: `--log-file ${user.path('log')}` }, /mountpoint does not exist/],
       [{ autoCreateTarget: false }, /^Failed to start rclone mount: .*mountpoint does not exist.*$/],
       [
         { target: join(user.write('file', ''), 'below') },
@@ -166,7 +167,10 @@ describe.concurrent('nothing is lost when', () => {
     const refreshed = await app.act('refresh_remote_view', { id });
     expect(refreshed).toMatchObject({ success: false, message: "Remote view refresh failed for 'Photos'." });
     await expect(app.call('mount_profile', { id })).rejects.toThrow('unmount it first');
-    expect((await app.act('unmount_target', { target })).success).toBe(true);
+    expect(await app.act('unmount_target', { target })).toMatchObject({
+      success: true,
+      stderr: expect.stringContaining('whether uploads remain'),
+    });
     expect((await app.act('mount_profile', { id })).message).toBe("Mounted 'Photos'.");
   });
 
@@ -179,7 +183,8 @@ describe.concurrent('nothing is lost when', () => {
 
     server.process.kill('SIGSTOP');
     const prefetch = app.act('prefetch_pinned_files', { id });
-    const inside = await user.draft({ target: join(target, 'inside'), adaptiveControlEnabled: true });
+    symlinkSync(join(target, 'below'), user.path('link'));
+    const inside = await user.draft({ target: user.path('link/inside'), adaptiveControlEnabled: true });
     await app.call('save_profile', { profile: inside });
     await app.call('save_profile', { profile: { ...profile, adaptiveControlEnabled: true } });
     expect(await isPending(prefetch)).toBe(true);
@@ -192,6 +197,49 @@ describe.concurrent('nothing is lost when', () => {
     expect((await app.act('unmount_target', { target })).success).toBe(true);
     server.process.kill('SIGCONT');
     expect((await app.act('mount_profile', { id })).message).toBe("Mounted 'Photos'.");
+  });
+
+  test('the target is edited while a mount waits behind an unmount', async ({ user }) => {
+    const app = user.start();
+    const server = await startWebDav(user);
+    const profile = await user.mount(app, server);
+    const [second, third] = [user.path('second'), user.path('third')];
+    await writeFile(join(profile.target, 'note.txt'), 'hello');
+
+    await app.call('save_profile', { profile: { ...profile, target: second } });
+    await app.call('unmount_target', { target: profile.target });
+    expect(readFileSync(server.fileOf('note.txt'), 'utf8')).toBe('hello');
+
+    await app.call('mount_profile', profile);
+    await writeFile(join(second, 'more.txt'), 'keeps the unmount waiting');
+    await Promise.all([
+      app.call('unmount_target', { target: second }),
+      app.call('mount_profile', profile),
+      app.call('save_profile', { profile: { ...profile, target: third } }),
+    ]);
+    expect(user.mounts()).toEqual([third]);
+  });
+
+  test('the application is killed while a mount is coming up', async ({ user }) => {
+    const first = user.start();
+    const server = await startWebDav(user);
+    const profile = await user.mount(first, server, { source: 'folder', options: '-vv' });
+    await first.call('unmount_target', profile);
+    const target = user.path('elsewhere');
+    await first.call('save_profile', { profile: { ...profile, target } });
+
+    server.process.kill('SIGSTOP');
+    first.call('mount_profile', profile).catch(() => {});
+    await until('rclone', () => user.rclone('mount').some(({ commandLine }) => commandLine.includes(target)));
+    first.process.kill('SIGKILL');
+    server.process.kill('SIGCONT');
+    await until('the mount', () => user.mounts().length === 1);
+
+    const next = user.start();
+    expect((await next.act('mount_profile', profile)).message).toContain('already available');
+    await next.call('unmount_target', { target });
+    const { password } = JSON.parse(user.readConfig('remote-control.json'));
+    expect(user.readConfig(`mount-velto-${profile.id}.log`).includes(password)).toBe(false);
   });
 
   test('a file is written while the server is down', async ({ user }) => {

@@ -47,6 +47,13 @@ describe('a connect with keys', () => {
     expect(existsSync(user.path('injected'))).toBe(false);
   });
 
+  test("masks a password in the adapter's address", async ({ user }) => {
+    const profile = await user.draft({ veltoAdapterUrl: 'http://me:HUSH@127.0.0.1:18780/a:b@c' });
+    const { command, stdout } = await user.start().act('connect_velto', { profile });
+    for (const text of [command, stdout])
+      expect(text).toContain('http://me:[redacted]@127.0.0.1:18780/a:b@c');
+  });
+
   test('saves the profile even when rclone is missing', async ({ user }) => {
     const app = user.start({ env: { PATH: '/nowhere' } });
     await expect(app.call('connect_s3', { profile: await user.draft(keys) })).rejects.toThrow(

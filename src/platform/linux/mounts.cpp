@@ -26,12 +26,17 @@ std::optional<std::string> read_link(std::string const& path)
     return std::string(destination.data(), length);
 }
 
-bool lies_in_mount(std::string_view place, MountTable const& mounts)
+bool lies_in(std::string_view place, MountRecord const& mount)
 {
-    return std::ranges::any_of(mounts, [&](MountRecord const& mount) {
-        auto const length = mount.target.size();
-        return place.starts_with(mount.target) && (place.size() == length || place[length] == '/');
-    });
+    auto const length = mount.target.size();
+    return place.starts_with(mount.target) && (place.size() == length || place[length] == '/');
+}
+
+/// A home folder on a server is no risk: our own files are there, so every command depends on it anyway.
+bool could_hang(std::string_view place, MountTable const& mounts)
+{
+    return std::ranges::any_of(mounts,
+        [&](MountRecord const& mount) { return lies_in(place, mount) && !lies_in(config_home().value_or(""), mount); });
 }
 
 /// Like `realpath`, but it asks nothing about a mount point or what lies below one.
@@ -45,7 +50,7 @@ std::string walk(std::string place, std::string_view path, MountTable const& mou
             continue;
         }
         auto const next = paths.join(place, name);
-        auto const link = lies_in_mount(next, mounts) ? std::nullopt : read_link(next);
+        auto const link = could_hang(next, mounts) ? std::nullopt : read_link(next);
         place = link && links_left-- > 0 ? walk(place, *link, mounts, links_left) : next;
     }
     return place;

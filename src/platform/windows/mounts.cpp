@@ -71,7 +71,12 @@ std::string read_link(std::string const& place)
 Result<std::vector<MountRecord>> system_mounts()
 {
     Launch const net_use { .program = "net", .arguments = { "use" } };
-    return parse_net_use(TRY(run_process(net_use).or_explain("Failed to read mount table: {}")));
+    // Every other command waits behind this one, and a share that cannot be reached may stall it.
+    RunLimits const limits { .time = std::chrono::seconds(20) };
+    auto const run = TRY(run_process(net_use, limits).or_explain("Failed to read mount table: {}"));
+    if (run.ending != Ending::ByItself)
+        return failure("Failed to read mount table: net did not answer in time");
+    return parse_net_use(run);
 }
 
 std::vector<MountRecord> mounts_at(std::span<std::string const> targets)
