@@ -105,6 +105,17 @@ Result<DisplayedRun> unmount_through_rclone(Context const& context, MountProfile
     return run;
 }
 
+/// Until rclone has ended it holds the port, and the profile could not be mounted again.
+void see_rclone_off(Context const& context, MountProfile const& profile)
+{
+    auto const has_left = [&] { return identify_rc_server(context, profile) != RcServer::Own; };
+    if (wait_until(context, 2s, has_left))
+        return;
+    // A sandboxed program may still have a copy of the mount, and then rclone never hears that ours has gone.
+    std::ignore = run_rclone_rc(context, profile, { .method = "core/quit" });
+    wait_until(context, 15s, has_left);
+}
+
 Result<DisplayedRun> unmount_profile(Context const& context, MountProfile const& profile)
 {
     blot_out_password_in_log(context, profile); // In case the application ended while it was mounting.
@@ -118,8 +129,7 @@ Result<DisplayedRun> unmount_profile(Context const& context, MountProfile const&
         return run;
     run.outcome.standard_error = join_output(run.outcome.standard_error, remark);
 
-    // Until rclone has ended it holds the port, and the profile could not be mounted again.
-    wait_until(context, 5s, [&] { return identify_rc_server(context, profile) != RcServer::Own; });
+    see_rclone_off(context, profile);
     return run;
 }
 

@@ -5,7 +5,7 @@ import { describe, expect } from 'vitest';
 import { driverPath, type Profile } from '../support/driver';
 import { test } from '../support/fixtures';
 import { startWebDav } from '../support/servers';
-import { onSmallDisk } from '../support/small-disk';
+import { onSmallDisk } from '../support/own-mounts';
 
 describe.concurrent('the list of profiles', () => {
   test('is whole, old or new, whenever the application is killed', async ({ user }) => {
@@ -18,13 +18,13 @@ describe.concurrent('the list of profiles', () => {
     );
 
     let stored = 0;
+    let delay = 10;
     const outcomes = new Set<string>();
     for (let serial = 1; serial <= 200; ++serial) {
       const app = user.start({ build: 'linux' });
-      const start = performance.now();
       await app.call('load_dashboard');
       const saved = app.call('save_profile', { profile: version(serial) }).catch(() => null);
-      await sleep(Math.random() * (performance.now() - start));
+      await sleep(delay * (0.5 + Math.random()));
       app.process.kill('SIGKILL');
       await app.close();
 
@@ -33,6 +33,8 @@ describe.concurrent('the list of profiles', () => {
       expect((await saved) ? [serial] : [serial, stored]).toContain(Number(profile.notes));
       stored = Number(profile.notes);
       outcomes.add(stored === serial ? 'new' : 'old');
+      // This homes in on the moment of the write, however fast the machine is.
+      delay *= stored === serial ? 0.8 : 1.25;
     }
     expect([...outcomes].sort()).toEqual(['new', 'old']);
   });

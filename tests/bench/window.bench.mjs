@@ -2,9 +2,10 @@
 import { closeSync, openSync, readdirSync, readFileSync, readSync } from 'node:fs';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { AutomatedPage } from '../support/automated_page';
+import { AutomatedPage } from '../support/automated-page';
 import { Desktop, productPath } from '../support/desktop';
 import { projectRoot, Sandbox, until } from '../support/sandbox';
+import { median } from './timing.mjs';
 
 const barePath = join(projectRoot, 'build/linux/velto-bare-window');
 const rounds = 5;
@@ -12,7 +13,6 @@ const idleSeconds = 30;
 const dashboardLoads = 2000;
 
 const sum = (values) => values.reduce((total, value) => total + value, 0);
-const median = (values) => [...values].sort((one, other) => one - other)[values.length >> 1];
 const procFile = (pid, name) => readFileSync(`/proc/${pid}/${name}`, 'utf8');
 
 /** The program's own process and WebKit's. */

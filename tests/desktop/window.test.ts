@@ -2,10 +2,10 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { AutomatedPage } from '../support/automated_page';
+import { AutomatedPage } from '../support/automated-page';
 import { Desktop, productPath } from '../support/desktop';
 import { freeProfileId, Sandbox, until } from '../support/sandbox';
-import { ScreenReader } from '../support/screen_reader';
+import { ScreenReader } from '../support/screen-reader';
 import { startWebDav } from '../support/servers';
 
 let sandbox: Sandbox;

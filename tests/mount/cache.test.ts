@@ -7,7 +7,7 @@ import { driverPath } from '../support/driver';
 import { test } from '../support/fixtures';
 import { remoteControlPort, until } from '../support/sandbox';
 import { startWebDav } from '../support/servers';
-import { onSmallDisk } from '../support/small-disk';
+import { onSmallDisk } from '../support/own-mounts';
 
 describe.concurrent('the cache of a mount', () => {
   test('is refreshed, warmed and inspected over its remote control', async ({ user }) => {

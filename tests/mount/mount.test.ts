@@ -3,6 +3,7 @@ import { open, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect } from 'vitest';
 import { isPending, test } from '../support/fixtures';
+import { withOwnMounts } from '../support/own-mounts';
 import { freeProfileId, remoteControlPort, until } from '../support/sandbox';
 import { startS3, startSftp, startWebDav } from '../support/servers';
 
@@ -121,6 +122,17 @@ describe.concurrent('a mount', () => {
     expect(await isPending(mount)).toBe(true);
     await expect(mount).rejects.toThrow(/^Failed to start rclone mount: .*no mount after 4 s/);
     expect(user.rclone('mount')).toEqual([]);
+  });
+
+  test('can be made again although a sandboxed program kept a copy of it', async ({ user }) => {
+    const app = user.start();
+    const profile = await user.mount(app, await startWebDav(user));
+    const [program, ...args] = withOwnMounts('touch copied; exec sleep 600');
+    user.spawn(program, args);
+    await until('the copy', () => existsSync(user.path('copied')));
+
+    await app.call('unmount_target', profile);
+    expect((await app.act('mount_profile', profile)).message).toBe("Mounted 'Photos'.");
   });
 
   test('stays while it is busy', async ({ user }) => {

@@ -2,7 +2,9 @@ import { once } from 'node:events';
 import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
-import { type Sandbox, until } from './sandbox';
+import { freePort, type Sandbox, until } from './sandbox';
+
+const rclonePort = 53682;
 
 /** Plays Dropbox and Google for the real `rclone authorize`, and the user at the browser. */
 export class OAuthProvider {
@@ -13,7 +15,7 @@ export class OAuthProvider {
     const { pathname, searchParams } = new URL(request.url!, 'http://provider');
     if (pathname === '/consent') {
       this.consents.push(searchParams);
-      const back = `http://127.0.0.1:53682/?code=granted&state=${searchParams.get('state')}`;
+      const back = `http://127.0.0.1:${rclonePort}/?code=granted&state=${searchParams.get('state')}`;
       response.writeHead(302, { location: back }).end();
     } else {
       const serial = this.consents.length;
@@ -29,6 +31,8 @@ export class OAuthProvider {
   private constructor(private readonly sandbox: Sandbox) {}
 
   static async start(sandbox: Sandbox): Promise<OAuthProvider> {
+    // Linux hands rclone's fixed port to clients too, and it stays taken for a minute after one has closed.
+    await until("rclone's port to be free", () => freePort(rclonePort).catch(() => false), 120);
     const provider = new OAuthProvider(sandbox);
     await once(provider.server.listen(0, '127.0.0.1'), 'listening');
     const origin = `http://127.0.0.1:${(provider.server.address() as AddressInfo).port}`;

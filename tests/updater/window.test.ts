@@ -1,7 +1,7 @@
 import { once } from 'node:events';
 import { existsSync, readFileSync } from 'node:fs';
 import { afterEach, beforeEach, expect, test } from 'vitest';
-import { AutomatedPage } from '../support/automated_page';
+import { AutomatedPage } from '../support/automated-page';
 import { Desktop, productPath, testDesktopPath } from '../support/desktop';
 import { Sandbox, until } from '../support/sandbox';
 import { linuxTarget, manifestPath, signedRelease, SigningKey, UpdateServer } from '../support/updates';
