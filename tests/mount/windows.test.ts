@@ -7,7 +7,7 @@ import type { Dashboard, Driver, DriverOptions, Profile } from '../support/drive
 import { directPuppets } from '../support/puppets';
 import { remoteControlPort } from '../support/sandbox';
 import { WineMachine } from '../support/wine';
-import { WindowsPrograms } from './windows_programs';
+import { WindowsPrograms } from './windows-programs';
 
 let machine: WineMachine;
 let puppets: Awaited<ReturnType<typeof directPuppets>>;
@@ -127,11 +127,18 @@ test("another profile's server on the same port is left alone", async () => {
   await expect(mount('photos')).rejects.toThrow("another mount, or a dead one, is at 'X:'");
 
   // Now only "photos" claims the drive, and what answers on its port is not its own.
-  await app.call('save_profile', { profile: { id: rival, name: rival, kind: 'velto', target: 'Y:' } });
+  await app.call('delete_profile', { id: rival });
   programs.runs.length = 0;
   expect(await unmount('X:')).toMatchObject({ success: false, command: 'net use X: /delete /y' });
   expect(programs.rcMethods).toEqual(['vfs/list']);
   expect(await mountedTargets()).toEqual(['N:', 'X:']);
+});
+
+test('a mount is still ended after its profile has been given another target', async () => {
+  await connectAndMount('photos', 'X:');
+  await app.call('save_profile', { profile: { id: 'photos', name: 'photos', kind: 'velto', target: 'Y:' } });
+  expect(await unmount('X:')).toMatchObject({ success: true, command: expect.stringContaining('core/quit') });
+  expect(programs.mounts.size).toBe(0);
 });
 
 test('every other target goes to net use, as one argument', async () => {
