@@ -77,7 +77,9 @@ bool is_missing(std::string const& path)
 
 Result<File> File::open_for_reading(std::string const& path)
 {
-    return File(TRY(open_path(path, O_RDONLY)));
+    auto handle = TRY(open_path(path, O_RDONLY));
+    posix_fadvise(handle.get(), 0, 0, POSIX_FADV_SEQUENTIAL); // Through a mount, reading further ahead saves round trips.
+    return File(std::move(handle));
 }
 
 Result<File> File::create_private(std::string const& path)
