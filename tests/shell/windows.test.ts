@@ -6,7 +6,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, onTestFinished, tes
 import { launchChromium } from '../support/browser';
 import type { Desktop } from '../support/desktop';
 import { projectRoot, until } from '../support/sandbox';
-import { findWindow, privateOrigin, waitForWindow, WindowsApp, WindowsProgram } from '../support/windows_app';
+import { findWindow, privateOrigin, waitForWindow, WindowsApp, WindowsProgram } from '../support/windows-app';
 import { WineMachine } from '../support/wine';
 
 const testLoader = 'test-loader/WebView2Loader.dll';

@@ -78,7 +78,8 @@ bool is_missing(std::string const& path)
 Result<File> File::open_for_reading(std::string const& path)
 {
     auto handle = TRY(open_path(path, O_RDONLY));
-    posix_fadvise(handle.get(), 0, 0, POSIX_FADV_SEQUENTIAL); // Through a mount, reading further ahead saves round trips.
+    posix_fadvise(
+        handle.get(), 0, 0, POSIX_FADV_SEQUENTIAL); // Through a mount, reading further ahead saves round trips.
     return File(std::move(handle));
 }
 
