@@ -67,6 +67,8 @@ Result<> remove_file(std::string const& path);
 
 enum class Access { Default, OwnerOnly };
 
+Result<> create_directory(std::string const& path, Access);
+
 /// Creates the folder and its missing parents. One that exists is left as it is.
 Result<> create_directories(std::string const& path, Access = Access::Default);
 

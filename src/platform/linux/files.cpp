@@ -153,19 +153,11 @@ Result<> remove_file(std::string const& path)
     return {};
 }
 
-Result<> create_directories(std::string const& path, Access access)
+Result<> create_directory(std::string const& path, Access access)
 {
-    if (path.empty() || exists_as(FileKind::Directory, path))
-        return {};
-    if (auto const parent = paths.parent(path))
-        TRY(create_directories(*parent, access));
-    if (mkdir(TRY(to_system_text(path)), access == Access::OwnerOnly ? 0700 : 0777) == 0)
-        return {};
-
-    auto error = system_failure();
-    if (exists_as(FileKind::Directory, path))
-        return {};
-    return error;
+    if (mkdir(TRY(to_system_text(path)), access == Access::OwnerOnly ? 0700 : 0777) != 0)
+        return system_failure();
+    return {};
 }
 
 Result<Strings> list_directory(std::string const& path)

@@ -134,20 +134,12 @@ Result<> remove_file(std::string const& path)
     return {};
 }
 
-Result<> create_directories(std::string const& path, Access access)
+Result<> create_directory(std::string const& path, Access /*access*/)
 {
-    if (path.empty() || exists_as(FileKind::Directory, path))
-        return {};
-    if (auto const parent = paths.parent(path))
-        TRY(create_directories(*parent, access));
     auto const name = TRY(to_system_text(path));
-    if (CreateDirectoryW(name.c_str(), nullptr))
-        return {};
-
-    auto error = system_failure();
-    if (exists_as(FileKind::Directory, path))
-        return {};
-    return error;
+    if (!CreateDirectoryW(name.c_str(), nullptr))
+        return system_failure();
+    return {};
 }
 
 Result<Strings> list_directory(std::string const& path)
