@@ -1,4 +1,5 @@
-// The sentences of the native side that the page can translate, each with the key of its text.
+// The sentences of the native side that the page can translate, each with the key of its text. A test holds them
+// against the core's sources: every sentence that the core sends needs a row here, and every row a sentence.
 
 import type { TextKey } from './texts';
 
@@ -173,3 +174,38 @@ export const messagePatterns: [RegExp, TextKey][] = [
   [/^Failed to read session sync report: (?<error>.+)$/, 'errors.failedToReadSessionSyncReport'],
   [/^Failed to seek session sync report: (?<error>.+)$/, 'errors.failedToSeekSessionSyncReport'],
 ];
+
+/**
+ * The rows above whose sentences no core of today sends. They stay for profiles and cores that still speak of what
+ * they name.
+ */
+export const unsentSentenceKeys = new Set<TextKey>([
+  // Kinds that a profile may hold but that cannot be saved, connected or mounted.
+  'errors.customCommandRequired',
+  'errors.sourceRequiredSmbNfsRclone',
+  'preview.warnings.smbSourceRequired',
+  'preview.warnings.nfsSourceRequired',
+  'preview.warnings.rcloneSourceRequired',
+  'preview.warnings.rcloneNeedsDaemon',
+  'preview.warnings.customCommandRequired',
+  'preview.warnings.nfsWindowsUnsupported',
+  // Autostart through macOS's LaunchAgents. Velto cannot switch autostart on.
+  'errors.launchagentsDirFailed',
+  'errors.launchagentWriteFailed',
+  'errors.launchctlFailed',
+  'action.message.autostartEnabled',
+  // An unknown home folder is the reason of "Failed to resolve config directory: {}".
+  'errors.cannotResolveHome',
+  // Profiles can always be written as JSON.
+  'errors.serializeFailed',
+  // The log of a mount lies beside profiles.json, and a mount that fails says "Failed to start rclone mount: {}".
+  'errors.rcloneMountLogDirFailed',
+  'errors.rcloneMountLogPrepareFailed',
+  'errors.rcloneMountInspectFailed',
+  'action.message.mountFailed',
+  // A session report that cannot be read is shown as unreadable in the session panel.
+  'errors.failedToInspectSessionSyncReport',
+  'errors.failedToOpenSessionSyncReport',
+  'errors.failedToReadSessionSyncReport',
+  'errors.failedToSeekSessionSyncReport',
+]);
