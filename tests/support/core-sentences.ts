@@ -112,8 +112,8 @@ const literalsIn = (code: string) => [...code.matchAll(/"#(\d+)"/g)].map(([, ind
  * 1. the sentence of `failure(`, `Failure(` or `.or_explain(`,
  * 2. in the expression that is given to a `message`, as in `.message = ok ? "Done." : "Failed."`,
  * 3. handed to `warnings.emplace_back(` or `warnings.push_back(`, or
- * 4. given a name with `=`, as the fields of a table of kinds or of actions are, and reads as a sentence: it starts
- *    with a capital letter and ends with a full stop, on one line.
+ * 4. anywhere else, when it reads as a whole sentence: it starts with a capital letter and ends with a full stop, on
+ *    one line. The tables of kinds, of providers and of cache actions keep their sentences so.
  * A literal that starts in lower case is a reason, which another sentence takes after its colon ("Failed to start
  * rclone mount: no mount after 30 s"), so it needs no row of the page. A literal that starts with no letter at all,
  * such as "{}", passes on a text that was made elsewhere.
@@ -130,9 +130,9 @@ export function sentencesOf({ code, literals }: ScannedSource): Literal[] {
     const from = assignment.index + assignment[0].length;
     add(literalsIn(code.slice(from, expressionEnd(code, from))));
   }
-  for (const naming of code.matchAll(/[^=!<>]=\s*"#(\d+)"/g)) {
-    if (/^[A-Z][^\n]* [^\n]*\.$/.test(literals[Number(naming[1])].text)) add([Number(naming[1])]);
-  }
+  literals.forEach(({ text }, index) => {
+    if (/^\p{Lu}[^\n]* [^\n]*\.$/u.test(text)) chosen.add(index);
+  });
   return [...chosen]
     .sort((a, b) => a - b)
     .map((index) => literals[index])

@@ -14,6 +14,7 @@ const untranslated = new Map([
   ['Unexpected failure: {}', 'A fault of Velto, whose reason is the C++ library’s own English.'],
   ['Velto is quitting', 'A reason, which "Failed to start rclone mount: {}" takes after its colon.'],
   ['Velto is quitting, so the mount stays.', 'Only while Velto quits, when the page goes away.'],
+  ['Ended after {} s without a result.', 'Ends the error output of a run, which the page shows as it is.'],
   ['Ended because Velto is quitting.', 'Ends the error output of a run, which the page shows as it is.'],
   [
     "The field '{}' must not contain line breaks or other control characters.",
@@ -40,17 +41,17 @@ test('the sentences are found on every way to the page, whole, and without the r
         // return failure("In a comment.");
         char const quote = '"';
         auto const raw = R"(not "closed" here)";
-        long const many = 1'000'000;
+        long const many = 1'000;
         if (a) return failure("Whole sentence {}.", profile.name);
         if (b) return Failure("Says \"hi\".");
         if (c) return failure("a reason {}, for another sentence's colon", 1);
         if (d) return failure("{}", other);
         TRY(save().or_explain("Wrapping '{}': {}", profile.id));
-        report.message = ok ? "Done." : "Not done.";
+        report.message = ok ? "Done: {}" : "Not done";
         ActionReport const next { .command = "rclone about", .message = fmt::format("Joined "
             /* by the compiler */ "over two lines.", 1) };
-        preview.warnings.emplace_back("A warning.");
-        constexpr Row row { .fallback_slug = "drive", .sentence = "A sentence of a table." };
+        preview.warnings.emplace_back("A warning, without a full stop");
+        constexpr Row rows[] { { .slug = "drive", .sentence = "A sentence of a table." }, { "s3", "Another one." } };
         tray.add("Show Velto");
         std::string remark = "not a sentence.";
     }`;
@@ -58,11 +59,12 @@ test('the sentences are found on every way to the page, whole, and without the r
     'Whole sentence {}.',
     'Says "hi".',
     "Wrapping '{}': {}",
-    'Done.',
-    'Not done.',
+    'Done: {}',
+    'Not done',
     'Joined over two lines.',
-    'A warning.',
+    'A warning, without a full stop',
     'A sentence of a table.',
+    'Another one.',
   ]);
 });
 
