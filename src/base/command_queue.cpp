@@ -6,6 +6,7 @@ namespace velto {
 
 namespace {
 
+/// Set by the handover that gives this thread the turn, and cleared only by this thread as it gives the turn up.
 thread_local bool this_thread_has_turn = false;
 
 bool has_ended(std::future<void> const& thread)
@@ -66,6 +67,9 @@ void CommandQueue::wait_for_turn()
     m_changed.wait(lock, [] { return this_thread_has_turn; });
 }
 
+// A claimed resource is waited for without the turn. Its holder may be stepping aside, and it needs the turn back to
+// finish and release the claim: a rival that kept the turn while it waited would stop them both, and every command
+// behind them. The release gives the claim to the first rival, which then lines up for the turn like any other.
 void CommandQueue::acquire(std::string const& resource)
 {
     std::unique_lock lock(m_mutex);
@@ -98,6 +102,7 @@ void CommandQueue::line_up(Handover handover)
         pass_turn();
 }
 
+// Called by the holder of the turn as it gives the turn up, or by whoever lines up while the turn is free.
 void CommandQueue::pass_turn()
 {
     m_turn_is_taken = !m_line.empty();

@@ -19,6 +19,11 @@ namespace velto {
 ///
 /// Only the command that has the turn runs, which is what makes reading, changing and writing a file safe without a
 /// lock. A command that must wait long steps aside, and whatever it read before may be stale when it is back.
+///
+/// The turn is held by one command's thread at most. A new command starts only when the turn comes to it, and keeps it
+/// until it ends, steps aside or waits for a claim. Whoever gives it up hands it to the front of the line, where new
+/// commands, commands back from stepping aside and rivals that have just been given their claim wait in the order in
+/// which they came. When the line is empty the turn is free, and the next to line up takes it at once.
 class CommandQueue {
 public:
     CommandQueue() = default;
@@ -54,6 +59,7 @@ public:
     }
 
     /// Reserves a resource for the rest of the scope, also while stepping aside. Rivals get it in order of arrival.
+    /// It is called with the turn.
     auto claim(std::string const& resource)
     {
         acquire(resource);
