@@ -147,9 +147,9 @@ function sourcesUnder(folder: string): string[] {
 }
 
 /**
- * Code whose sentences never reach the page's toasts: the shell and the updater fail before the page is there or
- * only into the log, and the sync root's commands answer the file-map panel, which shows their sentences as they
- * are, as it shows all its texts in one language.
+ * Code whose sentences never reach the page's toasts. The start of the program and the shell fail before the page is
+ * there, the updater only into the log, and the sync root's commands answer the file-map panel, which shows their
+ * sentences as they are, as it shows all its texts in one language.
  */
 const notForToasts = /^src\/(shell|updater|cloud_filter)\/|^src\/main\.cpp$|^src\/desktop\/desktop\.cpp$/;
 
