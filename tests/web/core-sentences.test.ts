@@ -9,16 +9,19 @@ const untranslated = new Map([
     'Command {} not found',
     "The page calls only the commands of its own table, which scripts/lint holds against the core's.",
   ],
-  ['Command {} not allowed by ACL', 'Only a page at another address than the application’s own is refused.'],
-  ['Failed to read the call: {}', 'Only a call that the page’s bridge did not write.'],
-  ['Unexpected failure: {}', 'A fault of Velto, whose reason is the C++ library’s own English.'],
+  [
+    'Command {} not allowed by ACL',
+    "Only a page that is not the application's own, in its own window, is refused.",
+  ],
+  ['Failed to read the call: {}', "Only a call that the page's bridge did not write."],
+  ['Unexpected failure: {}', "A fault of Velto, whose reason is the C++ library's own English."],
   ['Velto is quitting', 'A reason, which "Failed to start rclone mount: {}" takes after its colon.'],
   ['Velto is quitting, so the mount stays.', 'Only while Velto quits, when the page goes away.'],
   ['Ended after {} s without a result.', 'Ends the error output of a run, which the page shows as it is.'],
   ['Ended because Velto is quitting.', 'Ends the error output of a run, which the page shows as it is.'],
   [
     "The field '{}' must not contain line breaks or other control characters.",
-    'Its value is rclone’s name of the parameter, for which the page has no text.',
+    "Its value is rclone's name of the parameter, for which the page has no text.",
   ],
 ]);
 
