@@ -1,3 +1,6 @@
+# The name by which the system knows the application: its folders, and on Linux its desktop entry and icons.
+set(VELTO_BUNDLE_IDENTIFIER com.harnix.velto.desktop)
+
 # Reads settings.json, which the page's build reads too.
 set(settings_file "${PROJECT_SOURCE_DIR}/settings.json")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${settings_file}")

@@ -11,6 +11,7 @@ build_packages=(dpkg-dev g++-mingw-w64-x86-64-posix googletest nsis)
 # Checking and testing.
 test_packages=(chromium clang-format-19 clang-tidy-19 curl git minisign openssh-server openssl wine wine64)
 test_packages+=(at-spi2-core dbus-daemon iproute2 openbox systemd webkit2gtk-driver x11-utils xdotool xvfb) # For the real window.
+test_packages+=(desktop-file-utils libglib2.0-bin) # For the desktop entry that scripts/install makes.
 
 say() { printf '\n== %s\n' "$*"; }
 
@@ -23,7 +24,15 @@ install_packages() {
     command -v npm >/dev/null || missing+=(nodejs npm)
     ((${#missing[@]})) || return 0
 
-    ((EUID == 0)) || as_root=(sudo)
+    if ((EUID != 0)); then
+        if ! command -v sudo >/dev/null; then
+            echo "These packages are missing, and there is no sudo to install them with: ${missing[*]}" >&2
+            echo "Install them as root, then run this again:" >&2
+            echo "    apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+            exit 1
+        fi
+        as_root=(sudo)
+    fi
     say "Installing with ${as_root[*]:+sudo }apt-get: ${missing[*]}"
     "${as_root[@]}" apt-get update -qq
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -qq --no-install-recommends "${missing[@]}"

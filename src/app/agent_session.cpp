@@ -107,18 +107,48 @@ std::string_view state_of(Status const& status)
     return "complete";
 }
 
-bool is_adapter_mount(MountRecord const& mount)
+constexpr std::string_view adapter_address = "127.0.0.1:18780";
+
+/// The host and port of an address such as "http://user@127.0.0.1:18780/dav".
+std::string_view host_and_port(std::string_view url)
 {
-    constexpr std::string_view adapter = "127.0.0.1:18780";
-    return ascii_lower_case(mount.fs_type) == "webdav"
-        && (mount.source.contains(adapter) || mount.raw.contains(adapter));
+    if (auto const scheme_end = url.find("://"); scheme_end != std::string_view::npos)
+        url.remove_prefix(scheme_end + 3);
+    url = url.substr(0, url.find_first_of("/?#"));
+    if (auto const login_end = url.rfind('@'); login_end != std::string_view::npos)
+        url.remove_prefix(login_end + 1);
+    return url;
+}
+
+/// A FUSE mount on Linux, a WinFsp volume on Windows, which `net use` lists by its provider's name.
+bool is_rclone_mount(MountRecord const& mount)
+{
+    auto const type = ascii_lower_case(mount.fs_type);
+    return type == "fuse.rclone" || type == "fuse-rclone" || type == "winfsp.np";
+}
+
+/// A Velto profile mounts the adapter's WebDAV server through rclone, so that its row shows rclone and not WebDAV.
+bool is_velto_mount_of_adapter(MountRecord const& mount, MountProfile const& profile)
+{
+    return profile.kind == MountKind::Velto && profile.velto_connected && mount.target == profile.target
+        && is_rclone_mount(mount) && host_and_port(profile.velto_adapter_url) == adapter_address;
+}
+
+bool is_adapter_mount(MountRecord const& mount, std::span<MountProfile const> profiles)
+{
+    if (ascii_lower_case(mount.fs_type) == "webdav"
+        && (mount.source.contains(adapter_address) || mount.raw.contains(adapter_address)))
+        return true;
+    return std::ranges::any_of(
+        profiles, [&](MountProfile const& profile) { return is_velto_mount_of_adapter(mount, profile); });
 }
 
 }
 
-AgentSessionSyncStatus agent_session_sync_status(MountTable const& mounts)
+AgentSessionSyncStatus agent_session_sync_status(MountTable const& mounts, std::span<MountProfile const> profiles)
 {
-    Status status { .adapter_mounted = std::ranges::any_of(mounts, is_adapter_mount) };
+    auto const is_adapter = [&](MountRecord const& mount) { return is_adapter_mount(mount, profiles); };
+    Status status { .adapter_mounted = std::ranges::any_of(mounts, is_adapter) };
     if (auto const folder = agent_session_index_dir(std::string(settings::agent_session_base_directory))) {
         status.source_mode = "copyOnly";
         status.sync_running = exists_as(FileKind::Directory, paths.join(*folder, "sync.lock"));

@@ -26,8 +26,8 @@ struct AgentSessionSyncStatus {
     uint64_t copy_failures = 0;
 };
 
-/// Never fails: every problem shows in the status itself.
-AgentSessionSyncStatus agent_session_sync_status(MountTable const&);
+/// Never fails: every problem shows in the status itself. The profiles tell which mounts are of the adapter.
+AgentSessionSyncStatus agent_session_sync_status(MountTable const&, std::span<MountProfile const>);
 
 /// The folder that the environment names, or else the index folder in `base` that was written to last.
 std::optional<std::string> agent_session_index_dir(std::string const& base);

@@ -11,7 +11,7 @@ Result<DashboardPayload> dashboard_payload(
     DashboardPayload payload { .action = std::move(action), .focus_profile_id = std::move(focus_id) };
     payload.profiles = TRY(read_profiles(context));
     payload.mounts = TRY(read_mount_table(payload.profiles));
-    payload.agent_session_sync = agent_session_sync_status(payload.mounts);
+    payload.agent_session_sync = agent_session_sync_status(payload.mounts, payload.profiles);
 
     if (payload.focus_profile_id) {
         if (auto const focus = find_profile(payload.profiles, *payload.focus_profile_id))

@@ -36,7 +36,7 @@ static_assert(sizeof(Registration) == 72 && offsetof(Registration, provider_name
     && offsetof(Registration, file_identity_length) == 48 && offsetof(Registration, provider_id) == 52);
 
 enum class Hydration : uint16_t { Full = 2, AlwaysFull = 3 };
-enum class Population : uint16_t { Partial = 0 };
+enum class Population : uint16_t { Partial = 0, Full = 2, AlwaysFull = 3 };
 
 /// CF_SYNC_POLICIES
 struct Policies {
@@ -83,7 +83,7 @@ static_assert(sizeof(FetchParameters) == 64 && offsetof(FetchParameters, flags) 
     && offsetof(FetchParameters, required_offset) == 16 && offsetof(FetchParameters, required_length) == 24
     && offsetof(FetchParameters, optional_offset) == 32 && offsetof(FetchParameters, optional_length) == 40);
 
-enum class CallbackType : uint32_t { FetchData = 0, CancelFetchData = 2, None = 0xFFFFFFFF };
+enum class CallbackType : uint32_t { FetchData = 0, CancelFetchData = 2, FetchPlaceholders = 3, None = 0xFFFFFFFF };
 
 /// The caller is Windows, through which no exception can pass.
 using Callback = void (*)(CallbackInfo const*, FetchParameters const*) noexcept;

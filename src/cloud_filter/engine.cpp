@@ -5,6 +5,7 @@
 #include "base/utf8.hpp"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace velto {
@@ -42,6 +43,38 @@ bool leaves_its_folder(std::string_view relative_path)
     auto const is_parent = [](std::string_view name) { return strip_trailing(name, ' ') == ".."; };
     auto const parts = windows_paths.parse(relative_path);
     return parts.has_root || !parts.prefix.empty() || std::ranges::any_of(parts.names, is_parent);
+}
+
+/// The platform takes a bare name, and creates it in the folder that it is given with the batch. So an item deeper down
+/// goes into a batch of its own folder, and a batch comes after those of the folders above it.
+struct Batch {
+    std::string folder;
+    size_t depth = 0;
+    std::vector<std::pair<std::string_view, PlaceholderItem const*>> names;
+};
+
+Result<std::vector<Batch>> sort_into_batches(std::string_view root, std::span<PlaceholderItem const> items)
+{
+    std::vector<Batch> batches;
+    std::map<std::string, size_t, std::less<>> batch_of_folder;
+    for (auto const& item : items) {
+        auto const& path = item.relative_path;
+        if (leaves_its_folder(path))
+            return failure("Placeholder path '{}' must be relative and must not hold '..'.", path);
+        auto const names = windows_paths.parse(path).names;
+        if (names.empty())
+            return failure("Placeholder path '{}' names no file or folder.", path);
+
+        auto folder = std::string(root);
+        for (auto const name : std::span(names).first(names.size() - 1))
+            folder = windows_paths.join(folder, name);
+        auto const [found, is_new] = batch_of_folder.try_emplace(folder, batches.size());
+        if (is_new)
+            batches.push_back({ .folder = std::move(folder), .depth = names.size() });
+        batches[found->second].names.emplace_back(names.back(), &item);
+    }
+    std::ranges::stable_sort(batches, std::less {}, &Batch::depth);
+    return batches;
 }
 
 /// The result points into both arguments.
@@ -130,8 +163,9 @@ Result<> WindowsCloudFilterEngine::register_sync_root(std::string_view root) con
         .provider_version = version.c_str(),
         .provider_id = provider_id,
     };
-    // Under AlwaysFull, placeholders could be neither created nor filled.
-    Policies const policies { .hydration = Hydration::Full, .population = Population::Partial };
+    // Under AlwaysFull hydration, placeholders could be neither created nor filled. Under any population but
+    // AlwaysFull, the platform would ask for each folder's listing, which is created here in full beforehand.
+    Policies const policies { .hydration = Hydration::Full, .population = Population::AlwaysFull };
     return check("CfRegisterSyncRoot", m_api.register_sync_root(path.c_str(), &registration, &policies, no_flags));
 }
 
@@ -154,22 +188,30 @@ Result<uint32_t> WindowsCloudFilterEngine::create_placeholders(
     if (items.empty())
         return 0;
 
-    auto const path = TRY(to_system_path(folder));
-    std::vector<std::u16string> names(items.size());
-    std::vector<Placeholder> placeholders(items.size());
-    for (size_t index = 0; index < items.size(); ++index) {
-        auto const& item = items[index];
-        if (leaves_its_folder(item.relative_path))
-            return failure("Placeholder path '{}' must be relative and must not hold '..'.", item.relative_path);
-        names[index] = TRY(to_system_path(item.relative_path));
-        placeholders[index] = describe(item, names[index]);
-    }
+    TRY(to_system_path(folder));
+    uint32_t processed_in_all = 0;
+    // As the platform does within one batch, a failure does not stop the rest, and the first one is the answer.
+    Result<> outcome;
+    for (auto const& batch : TRY(sort_into_batches(folder, items))) {
+        auto const path = TRY(to_system_path(batch.folder));
+        std::vector<std::u16string> names(batch.names.size());
+        std::vector<Placeholder> placeholders(batch.names.size());
+        for (size_t index = 0; index < names.size(); ++index) {
+            auto const& [name, item] = batch.names[index];
+            names[index] = TRY(to_system_path(name));
+            placeholders[index] = describe(*item, names[index]);
+        }
 
-    auto const count = static_cast<uint32_t>(placeholders.size());
-    uint32_t processed = 0;
-    TRY(check("CfCreatePlaceholders",
-        m_api.create_placeholders(path.c_str(), placeholders.data(), count, no_flags, &processed)));
-    return processed;
+        auto const count = static_cast<uint32_t>(placeholders.size());
+        uint32_t processed = 0;
+        auto const created = check("CfCreatePlaceholders",
+            m_api.create_placeholders(path.c_str(), placeholders.data(), count, no_flags, &processed));
+        processed_in_all += processed;
+        if (outcome && !created)
+            outcome = created;
+    }
+    TRY(outcome);
+    return processed_in_all;
 }
 
 Result<> WindowsCloudFilterEngine::unregister_sync_root(std::string_view root)

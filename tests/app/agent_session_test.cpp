@@ -10,14 +10,14 @@ protected:
     AgentSessionSyncStatus status_of(std::string_view report) const
     {
         write("latest-sync-report.tsv", report);
-        return agent_session_sync_status({});
+        return agent_session_sync_status({}, {});
     }
 };
 
 TEST_F(AgentSession, TakesItsStateFromTheFirstRuleThatHolds)
 {
-    EXPECT_EQ(agent_session_sync_status({}).state, "notStarted");
-    EXPECT_EQ(agent_session_sync_status({}).source_mode, "copyOnly");
+    EXPECT_EQ(agent_session_sync_status({}, {}).state, "notStarted");
+    EXPECT_EQ(agent_session_sync_status({}, {}).source_mode, "copyOnly");
 
     std::string const finished = "finished_at_utc\tnow\r\nscanned\t10\nunchanged\t+10\n";
     for (auto const& [more, state] : Cases {
@@ -56,10 +56,38 @@ TEST_F(AgentSession, ChoosesTheIndexThatWasWrittenLast)
     EXPECT_EQ(agent_session_index_dir(home), path("b-codex-claude-cloudstorage-index"));
 }
 
-TEST_F(AgentSession, SeesTheAdapterOnlyAsAWebDavMount)
+TEST_F(AgentSession, SeesTheAdapterAsAWebDavMountOrAsTheMountOfAConnectedVeltoProfile)
 {
-    EXPECT_TRUE(agent_session_sync_status({ { .fs_type = "WebDAV", .raw = "x 127.0.0.1:18780" } }).adapter_mounted);
-    EXPECT_FALSE(agent_session_sync_status({ { .source = "127.0.0.1:18780", .fs_type = "smb" } }).adapter_mounted);
+    std::string const velto = R"("kind": "velto", "veltoConnected": true, "target": "/mnt/v")";
+    auto const adapter_at
+        = [&](std::string_view url) { return fmt::format(R"({}, "veltoAdapterUrl": "{}")", velto, url); };
+    MountRecord const rclone_mount { .source = "tessaro-velto-p1:", .target = "/mnt/v", .fs_type = "fuse.rclone" };
+    struct Case {
+        MountRecord mount;
+        std::string profile;
+        bool is_adapter;
+    };
+    for (auto const& [mount, profile, is_adapter] : std::vector<Case> {
+             { { .fs_type = "WebDAV", .raw = "x 127.0.0.1:18780" }, "", true },
+             { { .source = "127.0.0.1:18780", .fs_type = "smb" }, "", false },
+             { rclone_mount, velto, true },
+             { { .target = "V:", .fs_type = "FUSE-rclone" },
+                 R"("kind": "velto", "veltoConnected": true, "target": "V:")", true },
+             { { .target = "X:", .fs_type = "WinFsp.Np" }, R"("kind": "velto", "veltoConnected": true)", true },
+             { rclone_mount, adapter_at("https://me:pw@127.0.0.1:18780/dav?x=1"), true },
+             { rclone_mount, adapter_at("http://127.0.0.1:187800"), false },
+             { rclone_mount, adapter_at("http://127.0.0.10:18780"), false },
+             { rclone_mount, adapter_at("http://localhost:18780"), false },
+             { rclone_mount, adapter_at("http://example.test/127.0.0.1:18780"), false },
+             { rclone_mount, R"("kind": "velto", "veltoConnected": false, "target": "/mnt/v")", false },
+             { rclone_mount, R"("kind": "sftp", "sftpConnected": true, "target": "/mnt/v")", false },
+             { { .source = "tessaro-velto-p1:", .target = "/mnt/w", .fs_type = "fuse.rclone" }, velto, false },
+             { { .source = "server:/v", .target = "/mnt/v", .fs_type = "nfs" }, velto, false },
+         }) {
+        std::vector const profiles { profile_with(R"("id": "other", "target": "/mnt/w")"), profile_with(profile) };
+        EXPECT_EQ(agent_session_sync_status({ mount }, profiles).adapter_mounted, is_adapter)
+            << mount.fs_type << " at " << mount.target << " for " << profile;
+    }
 }
 
 }

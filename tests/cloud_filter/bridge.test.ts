@@ -11,7 +11,11 @@ const register = 'register_windows_cloud_sync_root';
 const unregister = 'unregister_windows_cloud_sync_root';
 const connect = 'connect_windows_cloud_sync_root';
 const create = 'create_windows_cloud_placeholders';
-const items = [{ relative_path: 'a.txt', file_size: 12, is_directory: false }, ['docs', 0, true, null]];
+const items = [
+  { relative_path: 'a.txt', file_size: 12, is_directory: false },
+  { relative_path: 'docs/b.txt', file_size: 5, is_directory: false },
+  ['docs', 0, true, null],
+];
 
 async function expectUnsupported(app: Driver) {
   expect(await app.call(getStatus)).toMatchObject({ is_supported: false, is_registered: false });
@@ -98,7 +102,7 @@ describe('on Windows', () => {
     expect(await app.call(register, { path: null })).toBeNull();
     await expectStatus(true, false);
     expect(await app.call(connect)).toBeNull();
-    expect(await app.call(create, { items })).toBe(2);
+    expect(await app.call(create, { items })).toBe(3);
     await expectStatus(true, true);
     expect(await app.call(unregister, { path: root.toUpperCase() })).toBeNull();
     await expectStatus(false, false);

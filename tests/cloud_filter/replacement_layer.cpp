@@ -45,7 +45,20 @@ Root* find_root(Text path)
     return found == state().roots.end() ? nullptr : &found->second;
 }
 
-Status create_one(Root& root, Placeholder const& placeholder)
+/// The root that a folder is in, and the folder's path inside it, which is empty for the root itself.
+std::pair<Root*, std::u16string> find_folder(Text path)
+{
+    auto const folder = one_spelling(path);
+    for (auto& [root_path, root] : state().roots) {
+        if (folder == root_path)
+            return { &root, u"" };
+        if (folder.starts_with(root_path + u'/'))
+            return { &root, folder.substr(root_path.size() + 1) };
+    }
+    return { nullptr, u"" };
+}
+
+Status create_one(Root& root, std::u16string const& folder, Placeholder const& placeholder)
 {
     std::u16string const name = placeholder.name;
     bool const is_bare_name = !name.empty() && name.find_first_of(u"\\/:") == std::u16string::npos;
@@ -57,7 +70,14 @@ Status create_one(Root& root, Placeholder const& placeholder)
     Entry entry { placeholder.metadata, placeholder.flags };
     if (has_identity)
         entry.identity.assign(static_cast<char const*>(placeholder.identity), placeholder.identity_length);
-    return root.entries.emplace(name, entry).second ? Status::Ok : already_exists;
+    auto const path = folder.empty() ? one_spelling(name) : folder + u'/' + one_spelling(name);
+    return root.entries.emplace(path, entry).second ? Status::Ok : already_exists;
+}
+
+bool is_folder(Root const& root, std::u16string const& path)
+{
+    auto const found = root.entries.find(path);
+    return path.empty() || (found != root.entries.end() && found->second.metadata.attributes == Attributes::Directory);
 }
 
 bool is_valid_transfer(Request const& request, OperationInfo const& operation, TransferParameters const& piece)
@@ -110,6 +130,12 @@ Status CfConnectSyncRoot(
         return not_under_sync_root;
     if (root->connection)
         return invalid_request;
+    // Only under AlwaysFull are listings never asked for.
+    bool lists_folders = false;
+    for (auto const* entry = table; entry->type != CallbackType::None; ++entry)
+        lists_folders = lists_folders || (entry->type == CallbackType::FetchPlaceholders && entry->callback != nullptr);
+    if (root->policies.population != Population::AlwaysFull && !lists_folders)
+        return invalid_request;
 
     // Never the same twice, and too large for 32 bits.
     *key = ConnectionKey { (int64_t { 1 } << 40) + std::ssize(state().calls) };
@@ -149,16 +175,18 @@ Status CfCreatePlaceholders(Text folder, Placeholder* placeholders, uint32_t cou
 {
     if (auto const forced = enter(__func__))
         return *forced;
-    auto* const root = find_root(folder);
+    auto const [root, path] = find_folder(folder);
     if (root == nullptr)
         return not_under_sync_root;
+    if (!is_folder(*root, path))
+        return path_not_found;
     if (root->policies.hydration == Hydration::AlwaysFull || flags != 0)
         return invalid_request;
 
     auto first_failure = Status::Ok;
     for (*processed = 0; *processed < count; ++*processed) {
         auto& placeholder = placeholders[*processed];
-        placeholder.result = create_one(*root, placeholder);
+        placeholder.result = create_one(*root, path, placeholder);
         if (first_failure == Status::Ok)
             first_failure = placeholder.result;
     }

@@ -8,7 +8,8 @@
 #include <vector>
 
 // Stands in for cldapi.dll, and refuses what Microsoft's documentation says the real one refuses. Which code a broken
-// rule gives is mostly not documented, so here it is INVALID_REQUEST.
+// rule gives is mostly not documented, so here it is INVALID_REQUEST. A callback that the documentation calls required
+// is missed only once the platform would call it; here its absence is refused when the root is connected.
 namespace velto::replacement_layer {
 
 using namespace cloud_files;
@@ -27,7 +28,7 @@ struct Root {
     std::u16string provider_version;
     Guid provider_id;
     Policies policies;
-    std::map<std::u16string, Entry> entries;
+    std::map<std::u16string, Entry> entries; ///< By the path inside the root, lower-case and with "/".
 
     std::optional<ConnectionKey> connection;
     uint32_t connect_flags;

@@ -87,7 +87,7 @@ TEST_F(SyncRoot, IntroducesItsProviderAndHangsUpWhenDestroyed)
     EXPECT_EQ(only_root().provider_version, u"1.0.0");
     EXPECT_THAT(only_root().provider_id,
         FieldsAre(0x356A192B, 0x7913, 0x47DC, ElementsAre(0xA6, 0x80, 0x71, 0xD7, 0xB3, 0x28, 0xA6, 0xF3)));
-    EXPECT_THAT(only_root().policies, FieldsAre(24, Hydration { 2 }, 0, Population { 0 }, 0, 0, 0, 0));
+    EXPECT_THAT(only_root().policies, FieldsAre(24, Hydration { 2 }, 0, Population { 3 }, 0, 0, 0, 0));
 
     EXPECT_TRUE(WindowsCloudFilterEngine(api()).connect_sync_root(root));
     EXPECT_EQ(only_root().connect_flags, 6);
@@ -158,15 +158,69 @@ TEST_F(SyncRoot, CreatesABatchOfPlaceholdersInOneCall)
     EXPECT_EQ(outcome(create({ { "new" }, { "docs" } })), "CfCreatePlaceholders failed with HRESULT: 0x800700B7");
 }
 
-TEST_F(SyncRoot, RefusesTheWholeBatchWhenAnItemCouldLeaveTheFolder)
+TEST_F(SyncRoot, CreatesEachItemInTheFolderThatHoldsIt)
+{
+    ASSERT_EQ(enrol(root), "done");
+    EXPECT_EQ(create({ { "docs/sub/deep.txt", 3 }, { "docs", 0, true }, { R"(docs\sub)", 0, true }, { "top.txt", 1 },
+                  { "docs/./b.txt", 2 }, { "other/", 0, true } }),
+        6U);
+    // One batch for each folder, and a folder's own batch after the one that creates it.
+    EXPECT_THAT(state().calls,
+        ElementsAre("CfRegisterSyncRoot", "CfCreatePlaceholders", "CfCreatePlaceholders", "CfCreatePlaceholders"));
+    EXPECT_THAT(only_root().entries.at(u"docs/sub/deep.txt"),
+        FieldsAre(FieldsAre(testing::_, Attributes { 0x80 }, 3), 2, "docs/sub/deep.txt"));
+    EXPECT_EQ(only_root().entries.at(u"docs/b.txt").identity, "docs/./b.txt");
+    EXPECT_EQ(only_root().entries.at(u"docs/sub").metadata.attributes, Attributes::Directory);
+    EXPECT_EQ(only_root().entries.size(), 6);
+
+    // There is no folder "missing", which fails its batch but not the others.
+    EXPECT_EQ(outcome(create({ { "missing/a.txt" }, { "docs/c.txt" } })),
+        "CfCreatePlaceholders failed with HRESULT: 0x80070003");
+    EXPECT_TRUE(only_root().entries.contains(u"docs/c.txt"));
+}
+
+TEST_F(SyncRoot, RefusesTheWholeBatchWhenAnItemCouldLeaveTheFolderOrNamesNone)
 {
     for (auto const* const path :
         { "..", ".. ", "../a", R"(a\..\..\b)", "/a", R"(\a)", R"(C:\a)", "C:a", R"(\\server\share)", R"(\\?\C:\a)" }) {
         EXPECT_EQ(outcome(create({ { "fine" }, { path } })),
             fmt::format("Placeholder path '{}' must be relative and must not hold '..'.", path));
     }
+    for (auto const* const path : { "", ".", R"(.\./)" })
+        EXPECT_EQ(outcome(create({ { path } })), fmt::format("Placeholder path '{}' names no file or folder.", path));
     EXPECT_EQ(outcome(create({ { "..\0a"s } })), "A sync root or placeholder path must not hold a NUL character.");
+    EXPECT_EQ(outcome(create({ { "a/b\0"s } })), "A sync root or placeholder path must not hold a NUL character.");
     EXPECT_THAT(state().calls, IsEmpty());
+}
+
+TEST_F(SyncRoot, StandsInForAPlatformThatRefusesWhatItDocumentsAsUnsupported)
+{
+    ASSERT_TRUE(platform::create_directories(root));
+    auto const path = to_utf16(root);
+    Registration const registration { .provider_name = u"Velto", .provider_version = u"1.0.0" };
+    auto const api = replacement_layer::api();
+
+    // Any population but AlwaysFull lists folders through a callback, which must be there.
+    Policies const partial { .hydration = Hydration::Full, .population = Population::Partial };
+    ASSERT_EQ(api.register_sync_root(path.c_str(), &registration, &partial, 0), Status::Ok);
+    auto const lister = [](CallbackInfo const*, FetchParameters const*) noexcept { };
+    std::array<CallbackRegistration, 2> without_listing { { { CallbackType::FetchData, lister },
+        { CallbackType::None } } };
+    std::array<CallbackRegistration, 2> with_listing { { { CallbackType::FetchPlaceholders, lister },
+        { CallbackType::None } } };
+    ConnectionKey key {};
+    EXPECT_EQ(api.connect_sync_root(path.c_str(), without_listing.data(), nullptr, 0, &key), invalid_request);
+    EXPECT_EQ(api.connect_sync_root(path.c_str(), with_listing.data(), nullptr, 0, &key), Status::Ok);
+
+    // A placeholder is created in the folder of its batch, under a bare name.
+    std::array<Placeholder, 2> placeholders { { { .name = u"a", .metadata = { .attributes = Attributes::Directory } },
+        { .name = u"a\\b", .metadata = { .attributes = Attributes::Directory } } } };
+    uint32_t processed = 0;
+    EXPECT_EQ(api.create_placeholders(path.c_str(), placeholders.data(), 2, 0, &processed), invalid_request);
+    EXPECT_THAT(placeholders,
+        ElementsAre(
+            testing::Field(&Placeholder::result, Status::Ok), testing::Field(&Placeholder::result, invalid_request)));
+    EXPECT_THAT(only_root().entries, ElementsAre(testing::Key(u"a")));
 }
 
 TEST_F(SyncRoot, AnswersFetchesFromManyThreadsWithZerosInSmallAlignedPieces)

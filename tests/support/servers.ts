@@ -31,8 +31,9 @@ export class Server {
 }
 
 /** Plays the Velto adapter. */
-export async function startWebDav(sandbox: Sandbox): Promise<Server> {
-  const port = await freePort();
+/** On the port that is wanted, or on any free one. */
+export async function startWebDav(sandbox: Sandbox, wantedPort = 0): Promise<Server> {
+  const port = await freePort(wantedPort);
   const root = sandbox.folder(`webdav-${port}`);
   const args = ['serve', 'webdav', root, '--addr', `127.0.0.1:${port}`, '--dir-cache-time', '0s'];
   const profile = { kind: 'velto', veltoAdapterUrl: `http://127.0.0.1:${port}/` };

@@ -89,6 +89,7 @@ export const messagePatterns: [RegExp, TextKey][] = [
   [/^Profile '(?<id>.+)' was not found\.$/, 'errors.profileNotFound'],
   [/^Failed to create target directory '(?<target>.+)': (?<error>.+)$/, 'errors.createTargetFailed'],
   [/^Failed to create sync root directory: (?<error>.+)$/, 'errors.failedToCreateSyncRootDir'],
+  [/^Placeholder path '(?<path>.*)' names no file or folder\.$/, 'errors.placeholderPathNamesNothing'],
   [/^Failed to resolve config directory: (?<error>.+)$/, 'errors.configDirFailed'],
   [/^Failed to create config directory '(?<path>.+)': (?<error>.+)$/, 'errors.configCreateFailed'],
   [/^Failed to read '(?<path>.+)': (?<error>.+)$/, 'errors.readFileFailed'],

@@ -133,6 +133,7 @@ export const messages = {
     launchctlFailed: 'Failed to execute launchctl: {{error}}',
     createTargetFailed: "Failed to create target directory '{{target}}': {{error}}",
     failedToCreateSyncRootDir: 'Failed to create sync root directory: {{error}}',
+    placeholderPathNamesNothing: "Placeholder path '{{path}}' names no file or folder.",
     configDirFailed: 'Failed to resolve config directory: {{error}}',
     configCreateFailed: "Failed to create config directory '{{path}}': {{error}}",
     readFileFailed: "Failed to read '{{path}}': {{error}}",

@@ -134,6 +134,7 @@ export const messages: typeof english = {
     launchctlFailed: 'launchctl 실행 실패: {{error}}',
     createTargetFailed: "대상 폴더 '{{target}}' 생성 실패: {{error}}",
     failedToCreateSyncRootDir: '동기화 루트 폴더 생성 실패: {{error}}',
+    placeholderPathNamesNothing: "플레이스홀더 경로 '{{path}}'에 파일이나 폴더 이름이 없습니다.",
     configDirFailed: '설정 폴더 확인 실패: {{error}}',
     configCreateFailed: "설정 폴더 '{{path}}' 생성 실패: {{error}}",
     readFileFailed: "'{{path}}' 읽기 실패: {{error}}",
