@@ -17,6 +17,8 @@ export interface Toast {
   kind: 'success' | 'error' | 'info';
   title: string;
   subtitle?: string;
+  /** Of a failed report: the first line of what was printed, as the core sent it. */
+  reason?: string;
 }
 
 /** Never changed in place: every change makes a new state, and a new list for a list that changed. */
