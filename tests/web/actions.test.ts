@@ -1,9 +1,9 @@
 // The store and its actions, against a shell whose answers the test gives in the order it chooses.
 
-import { afterAll, beforeAll, beforeEach, expect, test, vi } from 'vitest';
+import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { initI18n, setLanguage } from '../../web/src/i18n/language';
 import type { ActionReport } from '../../web/src/model/dashboard';
-import { blankDraft } from '../../web/src/model/profile';
+import { blankDraft, type MountProfile } from '../../web/src/model/profile';
 import * as actions from '../../web/src/state/command-actions';
 import { newDraft, selectProfile, updateDraft } from '../../web/src/state/local-actions';
 import { initialState, store } from '../../web/src/state/store';
@@ -251,4 +251,60 @@ test.each<[string, Partial<ActionReport>, string | undefined]>([
   expect(toast.title).toBe(failed.success ? '언마운트가 완료되었습니다.' : '언마운트하지 못했습니다.');
   expect(toast.reason).toBe(reason);
   expect(toast.subtitle).toBe('언마운트');
+});
+
+describe('the answer to a connect', () => {
+  const connected = (profile: MountProfile) => ({
+    ...profile,
+    kind: 'dropbox' as const,
+    dropboxConnected: true,
+  });
+  const answerConnect = (profile: MountProfile) =>
+    answer(0, {
+      profiles: [profile, b],
+      focusProfileId: profile.id,
+      action: report({ kind: 'oauth', message: `Dropbox connected for '${profile.name}'.` }),
+    });
+
+  test.each<[string, () => void, MountProfile]>([
+    ['a selected profile', () => {}, a],
+    ['a new draft, which gets its id', () => newDraft(), { ...a, id: '' }],
+  ])('keeps what was typed in %s meanwhile, and brings the connection', async (_, begin, sent) => {
+    begin();
+    store.set({ draft: { ...sent, kind: 'dropbox', name: 'before', options: '--a' } });
+    void actions.connectDropbox();
+    updateDraft('name', 'typed');
+    void poll();
+    await answer(1, { profiles: [a, b] });
+    updateDraft('notes', 'more');
+
+    await answerConnect(connected({ ...a, name: 'before', options: '--a --normalised' }));
+    expect(selection()).toEqual(['a', 'typed']);
+    expect(store.state.draft).toEqual(
+      connected({ ...a, name: 'typed', options: '--a --normalised', notes: 'more' }),
+    );
+    expect(store.state.preview.mountCommand).toContain('--a --normalised');
+    expect(store.state.oauthPending).toBe(false);
+  });
+
+  test('drops a connection of the kind that the user has left meanwhile', async () => {
+    store.set({ draft: { ...a, kind: 'dropbox' } });
+    void actions.connectDropbox();
+    updateDraft('kind', 'sftp');
+    await answerConnect(connected(a));
+    expect(store.state.draft).toEqual({ ...a, kind: 'sftp' });
+  });
+
+  test.each([
+    ['another profile was selected', () => selectProfile('b')],
+    ['a new draft was begun', newDraft],
+  ])('shows the connected profile as it was answered when %s meanwhile', async (_, change) => {
+    store.set({ draft: { ...a, kind: 'dropbox' } });
+    void actions.connectDropbox();
+    change();
+    updateDraft('name', 'elsewhere');
+    await answerConnect(connected(a));
+    expect(store.state.selectedId).toBe('a');
+    expect(store.state.draft).toEqual(connected(a));
+  });
 });

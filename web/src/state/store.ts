@@ -29,6 +29,11 @@ export interface AppState {
   readonly selectedId: string | null;
   /** The profile in the editor: a copy of the selected one, or a new one. */
   readonly draft: Readonly<MountProfile>;
+  /**
+   * Changes whenever the editor begins on another draft: a new one, a selected profile, or one that an answer put
+   * there. Edits and the poll keep it, so an answer that comes late can tell what was typed meanwhile.
+   */
+  readonly draftSession: number;
   /** Of the draft as it was after the last answer. */
   readonly preview: MountPreview;
   readonly action: ActionReport | null;
@@ -41,12 +46,19 @@ export interface AppState {
   readonly agentSessionSync: AgentSessionSyncStatus;
 }
 
+let lastDraftSession = 0;
+
+export function nextDraftSession(): number {
+  return ++lastDraftSession;
+}
+
 export function initialState(): AppState {
   return {
     profiles: [],
     mounts: [],
     selectedId: null,
     draft: blankDraft(),
+    draftSession: nextDraftSession(),
     preview: blankPreview(),
     action: null,
     oauthPending: false,
