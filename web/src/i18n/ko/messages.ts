@@ -62,7 +62,7 @@ export const messages: typeof english = {
       remoteViewRefreshed: "'{{name}}'의 원격 보기를 새로 고쳤습니다.",
       remoteViewRefreshFailed: "'{{name}}'의 원격 보기를 새로 고치지 못했습니다.",
       remoteListingWarmupStarted: "'{{name}}'의 원격 목록 미리 읽기를 시작했습니다.",
-      remoteListingWarmupFailed: "'{{name}}'의 원격 목록을 미리 읽지 못했습니다.",
+      remoteListingWarmupFailed: "'{{name}}'의 원격 목록 미리 읽기에 실패했습니다.",
       vfsCacheStatusLoaded: "'{{name}}'의 VFS 캐시 상태를 불러왔습니다.",
       vfsCacheStatusFailed: "'{{name}}'의 VFS 캐시 상태를 불러오지 못했습니다.",
       keepLocalPrefetchCompleted: "'{{name}}'의 Keep Local 프리패치를 마쳤습니다.",
