@@ -132,13 +132,14 @@ export class VeltoPage {
     return this.profiles.filter({ hasText: name }).click();
   }
 
-  /** Waits for the oldest toast and closes it. Gives its kind, title and subtitle, joined by " | ". */
+  /** Waits for the oldest toast and closes it. Gives its kind, title, reason and subtitle, joined by " | ". */
   async takeToast(): Promise<string> {
     const toast = await this.toasts.first().elementHandle();
     return toast!.evaluate((element: HTMLElement & { subtitle: string }) => {
-      const title = element.shadowRoot!.querySelector<HTMLElement>('[class$=__title]')!.innerText;
+      const text = (selector: string) => element.querySelector<HTMLElement>(selector)?.innerText;
+      const shown = [element.getAttribute('kind'), text('.ts-toast__title'), text('.ts-toast__reason')];
       element.shadowRoot!.querySelector('button')!.click();
-      return [element.getAttribute('kind'), title, element.subtitle].filter(Boolean).join(' | ');
+      return [...shown, element.subtitle].filter(Boolean).join(' | ');
     });
   }
 

@@ -45,7 +45,7 @@ const isRunningNewBuild = (pid?: number) => readFileSync(`/proc/${pid}/exe`).equ
 
 test('a visible window announces the update, and the old program keeps running', async () => {
   const page = await AutomatedPage.launch(desktop, env, installed);
-  const toast = `return document.querySelector('cds-toast-notification')?.title`;
+  const toast = `return document.querySelector('cds-toast-notification .ts-toast__title')?.textContent`;
   await expect.poll(() => page.evaluate(toast)).toBe('Velto Desktop 99.0.0 is ready');
   expect(readFileSync(installed).equals(newBuild)).toBe(true);
 

@@ -1,11 +1,13 @@
 // The store and its actions, against a shell whose answers the test gives in the order it chooses.
 
-import { afterAll, beforeAll, beforeEach, expect, test, vi } from 'vitest';
-import { initI18n } from '../../web/src/i18n/language';
-import { blankDraft } from '../../web/src/model/profile';
+import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import { initI18n, setLanguage } from '../../web/src/i18n/language';
+import type { ActionReport } from '../../web/src/model/dashboard';
+import { blankDraft, type MountProfile } from '../../web/src/model/profile';
 import * as actions from '../../web/src/state/command-actions';
 import { newDraft, selectProfile, updateDraft } from '../../web/src/state/local-actions';
 import { initialState, store } from '../../web/src/state/store';
+import { dismissToast } from '../../web/src/state/toasts';
 
 interface Call {
   command: string;
@@ -17,6 +19,17 @@ interface Call {
 const [a, b, c] = ['a', 'b', 'c'].map((id) => blankDraft({ id, name: id, target: `/${id}` }));
 let calls: Call[];
 
+const report = (fields: Partial<ActionReport>): ActionReport => ({
+  kind: 'mount',
+  target: '/a',
+  command: 'rclone mount',
+  success: true,
+  stdout: '',
+  stderr: '',
+  code: 0,
+  message: '',
+  ...fields,
+});
 const poll = () => actions.refreshDashboard(store.state.selectedId, { preserveDraft: true });
 const selection = () => [store.state.selectedId, store.state.draft.name];
 
@@ -106,12 +119,19 @@ test('mounting a new draft saves it without a toast, and mounts the id that it w
 
   await answer(1, {
     profiles: [c],
-    action: { kind: 'mount', success: false, message: "Mount failed for 'c'." },
+    action: report({ success: false, message: "Mount failed for 'c'.", stderr: 'Error: unknown flag: --x' }),
   });
   expect(store.state).toMatchObject({
     busy: [],
     profiles: [c],
-    toasts: [{ kind: 'error', title: "Mount failed for 'c'.", subtitle: 'mount' }],
+    toasts: [
+      {
+        kind: 'error',
+        title: "Mount failed for 'c'.",
+        reason: 'Error: unknown flag: --x',
+        subtitle: 'mount',
+      },
+    ],
   });
 });
 
@@ -159,4 +179,132 @@ test('a change of kind drops the connections of the other kinds, and the custom 
   store.set({ draft: { ...a, kind: 's3', s3Connected: true, sftpConnected: true, customCommand: 'x' } });
   updateDraft('kind', 'sftp');
   expect(store.state.draft).toEqual({ ...a, kind: 'sftp', sftpConnected: true });
+});
+
+test('a failure stays until it is closed, and every other toast goes after five seconds', async () => {
+  void actions.saveDraft();
+  await answer(0, { profiles: [a, b], action: report({ kind: 'save', message: "Saved profile 'a'." }) });
+  void actions.showCacheStatus();
+  await answer(1, {
+    profiles: [a, b],
+    action: report({ kind: 'cache', success: false, message: 'No cache.' }),
+  });
+  void actions.saveDraft();
+  calls[2].reject('Profile name is required.');
+  await vi.advanceTimersByTimeAsync(0);
+  const titles = () => store.state.toasts.map(({ title }) => title);
+
+  await vi.advanceTimersByTimeAsync(4999);
+  expect(titles()).toEqual(["Saved profile 'a'.", 'No cache.', 'Profile name is required.']);
+  await vi.advanceTimersByTimeAsync(1);
+  expect(titles()).toEqual(['No cache.', 'Profile name is required.']);
+  await vi.advanceTimersByTimeAsync(24 * 60 * 60_000);
+  expect(titles()).toEqual(['No cache.', 'Profile name is required.']);
+
+  dismissToast(store.state.toasts[0].id);
+  expect(titles()).toEqual(['Profile name is required.']);
+});
+
+test('a failure that repeats is shown once, as the newest', async () => {
+  for (const sentence of ['One.', 'Two.', 'One.']) {
+    void actions.saveDraft();
+    calls.at(-1)!.reject(sentence);
+    await vi.advanceTimersByTimeAsync(0);
+  }
+  expect(store.state.toasts).toEqual([
+    { id: expect.any(Number), kind: 'error', title: 'Two.', subtitle: 'error' },
+    { id: expect.any(Number), kind: 'error', title: 'One.', subtitle: 'error' },
+  ]);
+  expect(store.state.toasts[0].id).toBeLessThan(store.state.toasts[1].id);
+});
+
+test.each<[string, Partial<ActionReport>, string | undefined]>([
+  [
+    'the first line of what was printed',
+    { stderr: 'Error: unknown flag: --no-such-flag\nUsage:\n  rclone mount remote:path /path/to/mountpoint' },
+    'Error: unknown flag: --no-such-flag',
+  ],
+  [
+    'the first line that says anything',
+    { stderr: '\r\n  fusermount3: entry for /a not found in /etc/mtab  \r\n' },
+    'fusermount3: entry for /a not found in /etc/mtab',
+  ],
+  [
+    'masked text, and markers of the texts, as they were sent',
+    { stderr: "Failed to create file system for 'tessaro-a:': token = [redacted] {{name}} $t(app.lang.en)" },
+    "Failed to create file system for 'tessaro-a:': token = [redacted] {{name}} $t(app.lang.en)",
+  ],
+  ['nothing when nothing was printed', { stderr: ' \n ' }, undefined],
+  ['nothing that only repeats the message', { stderr: 'Unmount failed.\nmore' }, undefined],
+  [
+    'nothing for a success',
+    { success: true, message: 'Unmount completed.', stderr: 'NOTICE: all is well' },
+    undefined,
+  ],
+])('a failed report shows under its message %s', async (_, fields, reason) => {
+  await setLanguage('ko');
+  void actions.unmountDraft();
+  const failed = report({ kind: 'unmount', success: false, message: 'Unmount failed.', ...fields });
+  await answer(0, { profiles: [a, b], action: failed });
+  await setLanguage('en');
+  const [toast] = store.state.toasts;
+  expect(toast.title).toBe(failed.success ? '언마운트가 완료되었습니다.' : '언마운트하지 못했습니다.');
+  expect(toast.reason).toBe(reason);
+  expect(toast.subtitle).toBe('언마운트');
+});
+
+describe('the answer to a connect', () => {
+  const connected = (profile: MountProfile) => ({
+    ...profile,
+    kind: 'dropbox' as const,
+    dropboxConnected: true,
+  });
+  const answerConnect = (profile: MountProfile) =>
+    answer(0, {
+      profiles: [profile, b],
+      focusProfileId: profile.id,
+      action: report({ kind: 'oauth', message: `Dropbox connected for '${profile.name}'.` }),
+    });
+
+  test.each<[string, () => void, MountProfile]>([
+    ['a selected profile', () => {}, a],
+    ['a new draft, which gets its id', () => newDraft(), { ...a, id: '' }],
+  ])('keeps what was typed in %s meanwhile, and brings the connection', async (_, begin, sent) => {
+    begin();
+    store.set({ draft: { ...sent, kind: 'dropbox', name: 'before', options: '--a' } });
+    void actions.connectDropbox();
+    updateDraft('name', 'typed');
+    void poll();
+    await answer(1, { profiles: [a, b] });
+    updateDraft('notes', 'more');
+
+    await answerConnect(connected({ ...a, name: 'before', options: '--a --normalised' }));
+    expect(selection()).toEqual(['a', 'typed']);
+    expect(store.state.draft).toEqual(
+      connected({ ...a, name: 'typed', options: '--a --normalised', notes: 'more' }),
+    );
+    expect(store.state.preview.mountCommand).toContain('--a --normalised');
+    expect(store.state.oauthPending).toBe(false);
+  });
+
+  test('drops a connection of the kind that the user has left meanwhile', async () => {
+    store.set({ draft: { ...a, kind: 'dropbox' } });
+    void actions.connectDropbox();
+    updateDraft('kind', 'sftp');
+    await answerConnect(connected(a));
+    expect(store.state.draft).toEqual({ ...a, kind: 'sftp' });
+  });
+
+  test.each([
+    ['another profile was selected', () => selectProfile('b')],
+    ['a new draft was begun', newDraft],
+  ])('shows the connected profile as it was answered when %s meanwhile', async (_, change) => {
+    store.set({ draft: { ...a, kind: 'dropbox' } });
+    void actions.connectDropbox();
+    change();
+    updateDraft('name', 'elsewhere');
+    await answerConnect(connected(a));
+    expect(store.state.selectedId).toBe('a');
+    expect(store.state.draft).toEqual(connected(a));
+  });
 });

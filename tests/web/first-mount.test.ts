@@ -3,11 +3,12 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import { expect, onTestFinished, test } from 'vitest';
 import { expectText, expectValue, openPage } from '../support/browser';
+import { resources } from '../../web/src/i18n/texts';
 import { Driver } from '../support/driver';
 import { freeProfileId, Sandbox } from '../support/sandbox';
 import { startWebDav } from '../support/servers';
 
-async function startAsNewUser() {
+async function startAsNewUser(locale?: string) {
   const sandbox = new Sandbox();
   onTestFinished(() => sandbox.close());
   const server = await startWebDav(sandbox);
@@ -15,6 +16,7 @@ async function startAsNewUser() {
   // The id decides the remote-control port, and one made from the clock could name a port that is taken.
   const id = await freeProfileId();
   const velto = await openPage({
+    locale,
     backend: (command, args: { profile?: object }) =>
       driver.call(command, args.profile ? { profile: { ...args.profile, id } } : args),
   });
@@ -66,3 +68,42 @@ test('a refused save, a failed mount and a refused autostart each say why', asyn
   );
   await expectText(autostart).toMatch(/Off$/);
 });
+
+test.each([
+  ['en', 'Failed to start rclone mount: ', 'Unmount failed.', 'unmount'],
+  ['ko', 'rclone 마운트 시작 실패: ', '언마운트하지 못했습니다.', '언마운트'],
+] as const)(
+  'in %s, a failed mount and a failed unmount say why, and stay until they are closed',
+  async (language, mountFailed, unmountFailed, unmountKind) => {
+    const { sandbox, server, velto } = await startAsNewUser(language);
+    const { editor, velto: panel } = resources[language].translation;
+    await velto.fill({
+      [editor.fields.name.label]: 'Files',
+      [editor.fields.target.label]: sandbox.path('files'),
+      [editor.fields.options.label]: '--no-such-flag',
+      [panel.fields.adapterUrl.label]: server.profile.veltoAdapterUrl,
+    });
+    expect(await velto.act(panel.button.connect)).toMatch(/^success \| /);
+
+    // rclone refuses an option that it does not know, and ends at once.
+    await velto.button(editor.actions.mountVelto).click();
+    await expectText(velto.toasts).toMatch(new RegExp(`^${mountFailed}.*unknown flag: --no-such-flag`));
+    await velto.waitFiveSeconds();
+    await velto.waitFiveSeconds();
+    expect(await velto.takeToast()).toMatch(
+      new RegExp(`^error \\| ${mountFailed}.*unknown flag: --no-such-flag.* \\| \\S+$`),
+    );
+    await expectText(velto.toasts).toBe('');
+    expect(sandbox.mounts()).toEqual([]);
+
+    // Nothing is mounted there, so the system's unmount fails, and says why on its first line.
+    await velto.button(editor.actions.unmount).click();
+    await expectText(velto.toasts).toContain(unmountFailed);
+    await velto.waitFiveSeconds();
+    expect(await velto.takeToast()).toMatch(
+      new RegExp(
+        `^error \\| ${unmountFailed} \\| \\S*fusermount3: [^|]*\\bfiles\\b[^|]* \\| ${unmountKind}$`,
+      ),
+    );
+  },
+);

@@ -1,4 +1,7 @@
+import type { Page } from 'playwright-core';
 import { expect, test } from 'vitest';
+import { resources } from '../../web/src/i18n/texts';
+import { invokePreviewCommand } from '../../web/src/preview/backend';
 import { expectFocused, expectText, expectValue, openPage } from '../support/browser';
 
 test('the shortcuts work from inside a field, where a question mark is typed', async () => {
@@ -59,7 +62,7 @@ test('closing one toast leaves the others, which go after five seconds', async (
     await velto.page.clock.runFor(100);
   }
   await velto.toasts.nth(1).getByRole('button', { name: 'Close' }).click();
-  const titles = velto.toasts.locator('[class$=__title]:visible');
+  const titles = velto.toasts.locator('.ts-toast__title:visible');
   await expectText(titles).toBe("Saved profile 'One'. | Saved profile 'Three'.");
 
   await velto.page.clock.runFor(4800);
@@ -112,4 +115,65 @@ test.each([1520, 1180, 900])('nothing sticks out of a window %i wide', async (wi
       boxes.filter((box) => box.scrollWidth > box.clientWidth).map((box) => box.className),
     );
   expect(overflowing).toEqual([]);
+});
+
+/** Where each toast is, whether its texts stick out, and the characters after which their lines break. */
+function layoutOfToasts(page: Page) {
+  return page.locator('cds-toast-notification').evaluateAll((toasts) =>
+    toasts.map((toast) => {
+      const box = toast.getBoundingClientRect();
+      const texts = [...toast.querySelectorAll('.ts-toast__title, .ts-toast__reason')].map((element) => {
+        const text = element.textContent!;
+        const node = [...element.childNodes].find(({ nodeType }) => nodeType === Node.TEXT_NODE)!;
+        const range = document.createRange();
+        const breaksAfter: string[] = [];
+        let lastTop = -1;
+        for (let index = 0; index < text.length; index += 1) {
+          range.setStart(node, index);
+          range.setEnd(node, index + 1);
+          const { top } = range.getBoundingClientRect();
+          if (index > 0 && top > lastTop + 1) breaksAfter.push(text[index - 1]);
+          lastTop = top;
+        }
+        return { text, sticksOut: element.scrollWidth > element.clientWidth, breaksAfter };
+      });
+      return { inside: box.left >= 0 && box.right <= innerWidth && box.bottom <= innerHeight, texts };
+    }),
+  );
+}
+
+test.each([
+  [1520, 'en'],
+  [1180, 'ko'],
+  [900, 'en'],
+  [900, 'ko'],
+] as const)('in a window %i wide, a long failure in %s is read whole', async (width, language) => {
+  const reason = `/usr/bin/fusermount3: failed to unmount /home/someone/${'a-folder-whose-name-goes-on'.repeat(6)}/Drive: Device or resource busy`;
+  const velto = await openPage({
+    locale: language,
+    async backend(command, args) {
+      if (command === 'save_profile') {
+        throw new Error('Velto local adapter remote is missing from the app config. Reconnect Velto first.');
+      }
+      if (command !== 'unmount_target') return invokePreviewCommand(command, args);
+      const action = {
+        kind: 'unmount',
+        success: false,
+        stderr: `${reason}\nmore`,
+        message: 'Unmount failed.',
+      };
+      return { ...((await invokePreviewCommand('load_dashboard')) as object), action };
+    },
+  });
+  await velto.page.setViewportSize({ width, height: 760 });
+  const { actions } = resources[language].translation.editor;
+  await velto.button(actions.save).click();
+  await velto.button(actions.unmount).click();
+  await expectText(velto.toasts.locator('.ts-toast__reason')).toBe(reason);
+
+  const [refused, failed] = await layoutOfToasts(velto.page);
+  expect([refused.inside, failed.inside]).toEqual([true, true]);
+  for (const { text, sticksOut } of [...refused.texts, ...failed.texts]) expect(sticksOut, text).toBe(false);
+  // The sentence takes more than a line, and Korean breaks only between words.
+  if (language === 'ko') expect(new Set(refused.texts[0].breaksAfter)).toEqual(new Set([' ']));
 });

@@ -30,6 +30,7 @@ test('the Google Drive panel follows an approval that fails', async () => {
       const action = {
         kind: 'oauth',
         success: false,
+        stderr: 'Error: failed to get token: oauth2: "access_denied"\nUsage:',
         message: "Google Drive OAuth failed for 'Team Drive'.",
       };
       return { ...((await invokePreviewCommand('save_profile', args)) as object), action };
@@ -44,7 +45,9 @@ test('the Google Drive panel follows an approval that fails', async () => {
   await expectEnabled(velto.button('Waiting for Google approval')).toBe(false);
 
   failApproval();
-  expect(await velto.takeToast()).toBe("error | Google Drive connection failed for 'Team Drive'. | oauth");
+  expect(await velto.takeToast()).toBe(
+    'error | Google Drive connection failed for \'Team Drive\'. | Error: failed to get token: oauth2: "access_denied" | oauth',
+  );
   await velto.waitFiveSeconds();
   await expectText(velto.panelStatus).toBe('Retry needed');
   await velto.select('Team Drive');

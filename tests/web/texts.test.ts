@@ -35,6 +35,14 @@ test.each([
   ['Failed to read mount table: x', '마운트 테이블 읽기 실패: x'],
   ['Prefetched 1 file(s), 4096 byte(s) total.', '1개 파일, 총 4096바이트를 프리패치했습니다.'],
   [
+    'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
+    '언마운트가 완료되었지만 업로드 1개가 아직 대기 중입니다. 다음에 마운트할 때 전송됩니다.',
+  ],
+  [
+    'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
+    '언마운트가 완료되었지만 rclone에 업로드 상태를 물어볼 수 없었습니다. 대기 중인 업로드가 있다면 다음에 마운트할 때 전송됩니다.',
+  ],
+  [
     "Failed to read '{{error}} $t(app.lang.ko)': $& {{path}}",
     "'{{error}} $t(app.lang.ko)' 읽기 실패: $& {{path}}",
   ],

@@ -21,17 +21,20 @@ export class ToastStack extends AppElement {
   }
 }
 
-function notification({ id, kind, title, subtitle = '' }: Toast) {
-  // Carbon takes the close button's name from `ariaLabel`; as an attribute it would name the toast too.
+function notification({ id, kind, title, subtitle = '', reason }: Toast) {
+  // Carbon takes the close button's name from `ariaLabel`; as an attribute it would name the toast too. The title
+  // goes in as the page's own text, which breaks Korean between words where the component's title would not.
   return html`
     <cds-toast-notification
       kind=${kind}
       low-contrast
       timeout="0"
-      .title=${title}
       .subtitle=${subtitle}
       .ariaLabel=${t('controls.close')}
       @cds-notification-closed=${() => dismissToast(id)}
-    ></cds-toast-notification>
+    >
+      <span slot="title" class="ts-toast__title">${title}</span>
+      ${reason ? html`<span slot="title" class="ts-toast__reason">${reason}</span>` : nothing}
+    </cds-toast-notification>
   `;
 }

@@ -65,6 +65,10 @@ export const exactMessages = new Map<string, TextKey>([
   ['Cannot resolve home directory.', 'errors.cannotResolveHome'],
   ['Unmount completed.', 'action.message.unmountDone'],
   ['Unmount failed.', 'action.message.unmountFailed'],
+  [
+    'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
+    'action.message.unmountUploadsUnknown',
+  ],
   ['Target path is empty, so unmount cannot be built.', 'preview.warnings.targetEmptyUnmount'],
   ['SMB source is required.', 'preview.warnings.smbSourceRequired'],
   ['NFS source is required.', 'preview.warnings.nfsSourceRequired'],
@@ -113,6 +117,10 @@ export const messagePatterns: [RegExp, TextKey][] = [
   [/^Mounted '(?<name>.+)'\.$/, 'action.message.mountedProfile'],
   [/^Mount is already available at '(?<target>.+)'\.$/, 'action.message.mountAlreadyAvailable'],
   [/^Mount failed for '(?<name>.+)'\.$/, 'action.message.mountFailed'],
+  [
+    /^Unmount completed, but (?<count>.+) upload\(s\) are still waiting; they will be sent at the next mount\.$/,
+    'action.message.unmountLeftUploads',
+  ],
   [/^Velto connected for '(?<name>.+)'\.$/, 'action.message.veltoConnected'],
   [/^Velto local adapter setup failed for '(?<name>.+)'\.$/, 'action.message.veltoSetupFailed'],
   [/^Google Drive connected for '(?<name>.+)'\.$/, 'action.message.gdriveConnected'],

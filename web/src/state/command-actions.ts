@@ -104,14 +104,17 @@ const connects = {
   sftp: { command: 'connect_sftp', needsApproval: false },
 } as const;
 
+/** A connect may wait minutes for the user's consent, and the user may go on typing meanwhile. */
 async function connect(kind: SupportedKind): Promise<void> {
-  const profile = store.state.draft;
+  const { draft: profile, draftSession } = store.state;
   if (profile.kind !== kind) return;
   const { command, needsApproval } = connects[kind];
   await whileBusy('oauth', async () => {
     if (needsApproval) store.set({ oauthPending: true });
     try {
-      showAnswer(await invokeCommand(command, { profile }));
+      const answer = await invokeCommand(command, { profile });
+      toastForAction(answer);
+      store.replace(rebuildState(answer, null, { editsSince: { draft: profile, draftSession } }));
     } finally {
       if (needsApproval) store.set({ oauthPending: false });
     }

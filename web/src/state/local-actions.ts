@@ -1,15 +1,21 @@
 // The user's actions that change the page's state and send no command.
 
 import { blankDraft, type MountProfile, withoutForeignConnections } from '../model/profile';
-import { store } from './store';
+import { nextDraftSession, store } from './store';
 
 export function newDraft(): void {
-  store.set({ selectedId: null, draft: blankDraft(), action: null });
+  store.set({ selectedId: null, draft: blankDraft(), draftSession: nextDraftSession(), action: null });
 }
 
 export function selectProfile(id: string): void {
   const profile = store.state.profiles.find((candidate) => candidate.id === id);
-  if (profile) store.set({ selectedId: id, draft: structuredClone(profile), action: null });
+  if (!profile) return;
+  store.set({
+    selectedId: id,
+    draft: structuredClone(profile),
+    draftSession: nextDraftSession(),
+    action: null,
+  });
 }
 
 export function updateDraft<Field extends keyof MountProfile>(

@@ -17,6 +17,8 @@ export interface Toast {
   kind: 'success' | 'error' | 'info';
   title: string;
   subtitle?: string;
+  /** Of a failed report: the first line of what was printed, as the core sent it. */
+  reason?: string;
 }
 
 /** Never changed in place: every change makes a new state, and a new list for a list that changed. */
@@ -27,6 +29,11 @@ export interface AppState {
   readonly selectedId: string | null;
   /** The profile in the editor: a copy of the selected one, or a new one. */
   readonly draft: Readonly<MountProfile>;
+  /**
+   * Changes whenever the editor begins on another draft: a new one, a selected profile, or one that an answer put
+   * there. Edits and the poll keep it, so an answer that comes late can tell what was typed meanwhile.
+   */
+  readonly draftSession: number;
   /** Of the draft as it was after the last answer. */
   readonly preview: MountPreview;
   readonly action: ActionReport | null;
@@ -39,12 +46,19 @@ export interface AppState {
   readonly agentSessionSync: AgentSessionSyncStatus;
 }
 
+let lastDraftSession = 0;
+
+export function nextDraftSession(): number {
+  return ++lastDraftSession;
+}
+
 export function initialState(): AppState {
   return {
     profiles: [],
     mounts: [],
     selectedId: null,
     draft: blankDraft(),
+    draftSession: nextDraftSession(),
     preview: blankPreview(),
     action: null,
     oauthPending: false,

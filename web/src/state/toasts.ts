@@ -4,13 +4,31 @@ import type { ActionReport, DashboardPayload } from '../model/dashboard';
 import { failureSentence } from './bridge';
 import { store, type Toast } from './store';
 
-const toastLifetimeMs = 5000;
+/** Long enough to read a sentence that reports success. A failure stays until the user closes it. */
+const passingToastLifetimeMs = 5000;
 let lastToastId = 0;
 
-export function pushToast(kind: Toast['kind'], title: string, subtitle?: string): void {
-  const toast: Toast = { id: ++lastToastId, kind, title, ...(subtitle ? { subtitle } : {}) };
-  store.set({ toasts: [...store.state.toasts, toast] });
-  setTimeout(() => dismissToast(toast.id), toastLifetimeMs);
+export function pushToast(kind: Toast['kind'], title: string, subtitle?: string, reason?: string): void {
+  const toast: Toast = {
+    id: ++lastToastId,
+    kind,
+    title,
+    ...(subtitle ? { subtitle } : {}),
+    ...(reason ? { reason } : {}),
+  };
+  // A failure stays on screen, so one that repeats, as a poll that keeps failing does, is shown once, as the newest.
+  const others = store.state.toasts.filter((shown) => kind !== 'error' || !saysTheSame(shown, toast));
+  store.set({ toasts: [...others, toast] });
+  if (kind !== 'error') setTimeout(() => dismissToast(toast.id), passingToastLifetimeMs);
+}
+
+function saysTheSame(shown: Toast, toast: Toast): boolean {
+  return (
+    shown.kind === toast.kind &&
+    shown.title === toast.title &&
+    shown.subtitle === toast.subtitle &&
+    shown.reason === toast.reason
+  );
 }
 
 export function dismissToast(id: number): void {
@@ -18,15 +36,30 @@ export function dismissToast(id: number): void {
   if (toasts.length < store.state.toasts.length) store.set({ toasts });
 }
 
-function toastForReport({ success, message, kind }: ActionReport): void {
-  pushToast(success ? 'success' : 'error', translateMessage(message), t(`action.kind.${kind}`));
+/**
+ * What rclone or the system said, for a report that failed. Its first line is the cause more often than not, and
+ * the core has masked any secret in it already. It is left out when it only repeats the message.
+ */
+function reasonOf({ success, stderr, message }: ActionReport): string | undefined {
+  if (success) return undefined;
+  const firstLine = stderr
+    .split(/\r?\n/)
+    .map((line) => line.trim())
+    .find((line) => line !== '');
+  return firstLine === message.trim() ? undefined : firstLine;
 }
 
-export function toastForAction(answer: DashboardPayload): void {
-  if (answer.action) toastForReport(answer.action);
+export function toastForAction({ action: report }: DashboardPayload): void {
+  if (!report) return;
+  pushToast(
+    report.success ? 'success' : 'error',
+    translateMessage(report.message),
+    t(`action.kind.${report.kind}`),
+    reasonOf(report),
+  );
 }
 
-/** Shows a rejected call, and records it as the last action. */
+/** Shows a rejected call, and records it as the last action. Its sentence is the whole of what is known. */
 export function reportFailure(failure: unknown): void {
   const sentence = failureSentence(failure);
   const action: ActionReport = {
@@ -40,5 +73,5 @@ export function reportFailure(failure: unknown): void {
     message: sentence,
   };
   store.set({ action });
-  toastForReport(action);
+  pushToast('error', translateMessage(sentence), t('action.kind.error'));
 }

@@ -43,6 +43,10 @@ export const messages = {
       mountFailed: "Mount failed for '{{name}}'.",
       unmountDone: 'Unmount completed.',
       unmountFailed: 'Unmount failed.',
+      unmountLeftUploads:
+        'Unmount completed, but {{count}} upload(s) are still waiting; they will be sent at the next mount.',
+      unmountUploadsUnknown:
+        'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
       gdriveConnected: "Google Drive connected for '{{name}}'.",
       gdriveOauthFailed: "Google Drive connection failed for '{{name}}'.",
       gdriveSetupFailed: "Google Drive setup failed for '{{name}}'.",

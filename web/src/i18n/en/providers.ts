@@ -150,7 +150,8 @@ export const providers = {
         clientId: {
           label: 'OAuth client id',
           placeholder: 'Optional custom Dropbox app key',
-          helper: 'Stored only in the app-managed rclone.conf when set.',
+          helper:
+            "When set, it is kept unencrypted in Velto's profiles.json and rclone.conf, which only you can read.",
         },
         clientSecret: {
           label: 'OAuth client secret',
@@ -202,7 +203,8 @@ export const providers = {
         clientId: {
           label: 'OAuth client id',
           placeholder: 'Optional custom Azure app (client) id',
-          helper: 'Stored only in the app-managed rclone.conf when set.',
+          helper:
+            "When set, it is kept unencrypted in Velto's profiles.json and rclone.conf, which only you can read.",
         },
         clientSecret: {
           label: 'OAuth client secret',

@@ -44,6 +44,10 @@ export const messages: typeof english = {
       mountFailed: "'{{name}}'을(를) 마운트하지 못했습니다.",
       unmountDone: '언마운트가 완료되었습니다.',
       unmountFailed: '언마운트하지 못했습니다.',
+      unmountLeftUploads:
+        '언마운트가 완료되었지만 업로드 {{count}}개가 아직 대기 중입니다. 다음에 마운트할 때 전송됩니다.',
+      unmountUploadsUnknown:
+        '언마운트가 완료되었지만 rclone에 업로드 상태를 물어볼 수 없었습니다. 대기 중인 업로드가 있다면 다음에 마운트할 때 전송됩니다.',
       gdriveConnected: "'{{name}}'에 Google Drive를 연결했습니다.",
       gdriveOauthFailed: "'{{name}}'에 Google Drive를 연결하지 못했습니다.",
       gdriveSetupFailed: "'{{name}}'의 Google Drive 설정에 실패했습니다.",
@@ -62,7 +66,7 @@ export const messages: typeof english = {
       remoteViewRefreshed: "'{{name}}'의 원격 보기를 새로 고쳤습니다.",
       remoteViewRefreshFailed: "'{{name}}'의 원격 보기를 새로 고치지 못했습니다.",
       remoteListingWarmupStarted: "'{{name}}'의 원격 목록 미리 읽기를 시작했습니다.",
-      remoteListingWarmupFailed: "'{{name}}'의 원격 목록을 미리 읽지 못했습니다.",
+      remoteListingWarmupFailed: "'{{name}}'의 원격 목록 미리 읽기에 실패했습니다.",
       vfsCacheStatusLoaded: "'{{name}}'의 VFS 캐시 상태를 불러왔습니다.",
       vfsCacheStatusFailed: "'{{name}}'의 VFS 캐시 상태를 불러오지 못했습니다.",
       keepLocalPrefetchCompleted: "'{{name}}'의 Keep Local 프리패치를 마쳤습니다.",

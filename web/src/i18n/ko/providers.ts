@@ -146,7 +146,8 @@ export const providers: typeof english = {
         clientId: {
           label: 'OAuth client id',
           placeholder: '사용자 지정 Dropbox app key (선택)',
-          helper: '입력하면 앱이 관리하는 rclone.conf에 저장됩니다.',
+          helper:
+            '입력하면 Velto의 profiles.json과 rclone.conf에 암호화되지 않은 채 저장되며, 두 파일은 본인만 읽을 수 있습니다.',
         },
         clientSecret: {
           label: 'OAuth client secret',
@@ -194,7 +195,8 @@ export const providers: typeof english = {
         clientId: {
           label: 'OAuth client id',
           placeholder: '사용자 지정 Azure 앱 client id (선택)',
-          helper: '입력하면 앱이 관리하는 rclone.conf에 저장됩니다.',
+          helper:
+            '입력하면 Velto의 profiles.json과 rclone.conf에 암호화되지 않은 채 저장되며, 두 파일은 본인만 읽을 수 있습니다.',
         },
         clientSecret: {
           label: 'OAuth client secret',

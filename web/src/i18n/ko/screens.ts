@@ -203,7 +203,7 @@ export const screens: typeof english = {
       unmount: '대상 언마운트',
       unmounting: '언마운트 중…',
       refreshRemote: '원격 보기 새로 고침',
-      warmListing: '목록 캐시 미리 채우기',
+      warmListing: '원격 목록 미리 읽기',
       cacheStatus: '캐시 상태',
       prefetchPinned: '고정 파일 프리패치',
       measurePinned: '고정 파일 읽기 측정',
