@@ -52,6 +52,20 @@ describe('closing the window', () => {
     await until('the window to have the focus again', () => app.hasFocus());
   });
 
+  test('hides it where there is no tray watcher but an old-style system tray', async () => {
+    const desktop = await Desktop.start(sandbox, undefined, ['notifications']);
+    desktop.start('trayer', '--edge', 'top');
+    const tray = () => desktop.run('xdotool', 'search', '--onlyvisible', '--class', '^trayer$');
+    await until('the system tray', () => tray().then(Boolean, () => false));
+    const app = desktop.launch();
+    await until('the window', () => app.isVisible());
+    const window = (await app.window())!;
+    await app.closeWindow();
+    expect(await windowState(desktop, window)).toBe('Withdrawn');
+    await app.tray.choose('Show Velto');
+    await until('the window to have the focus again', () => app.hasFocus());
+  });
+
   test.each<[string, PanelPart[]]>([
     ['no tray watcher', ['notifications']],
     ['a tray watcher that no panel has joined', ['watcher', 'notifications']],

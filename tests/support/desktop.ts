@@ -79,6 +79,11 @@ export class Desktop {
     );
   }
 
+  /** Starts a program in this session, which ends with the sandbox, and waits for nothing. */
+  start(program: string, ...args: string[]): void {
+    this.sandbox.spawn(program, args, { env: this.env });
+  }
+
   /** Runs a program in this session and gives what it printed. */
   async run(program: string, ...args: string[]): Promise<string> {
     return (await promisify(execFile)(program, args, { env: this.env })).stdout.trim();
@@ -113,7 +118,16 @@ export class App {
 
   /** The id of its window, while that is on the screen. */
   window(): Promise<string | undefined> {
-    const search = ['search', '--all', '--onlyvisible', '--pid', String(this.process.pid), '--name', '.'];
+    // The class leaves out the tray icon, which an old-style tray shows as a window of this process too.
+    const search = [
+      'search',
+      '--all',
+      '--onlyvisible',
+      '--pid',
+      String(this.process.pid),
+      '--classname',
+      '^velto',
+    ];
     // The search breaks off when any window goes away under it, which says nothing about ours.
     return this.desktop
       .run('xdotool', ...search)
