@@ -187,6 +187,15 @@ describe('velto.exe', () => {
     await expect.poll(() => app.events('close')).toHaveLength(1);
   });
 
+  test('says in a balloon why a mount from the tray failed', async () => {
+    storeProfiles('Box');
+    const app = await launch();
+    await app.call('load_dashboard');
+    expect(await app.ask('read balloons')).toEqual([]);
+    await app.choose('↑  Mount: Box');
+    await expect.poll(() => app.ask('read balloons')).toEqual(['Connect SFTP before mounting this profile.']);
+  });
+
   test('a second start brings the hidden window forward and ends with 0, and one instance remains', async () => {
     const app = await launch();
     await focus('Velto');
