@@ -58,7 +58,8 @@ struct Hooks {
 
     std::function<void(std::string_view id)> menu_item_chosen;
 
-    /// The application has been started again in the same session. That start has ended, and left this to the user.
+    /// The user wants the window, having started the application again in the same session (that start has ended),
+    /// or, on Linux, having clicked one of its notifications.
     std::function<void()> started_again;
 };
 
