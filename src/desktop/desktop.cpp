@@ -161,12 +161,13 @@ private:
 
     void close_window()
     {
-        // A hidden window can be found again only through the tray. Without one it goes where minimised windows go;
-        // quitting instead would cut short what runs meanwhile, such as a mount coming up or uploads draining.
+        // A hidden window can be found again only through the tray, and without one closing means quitting, as it
+        // does for most programs there. A minimised window could not be quit at all where the desktop's own Quit
+        // closes it. Mounts outlive Velto either way, and an unmount that waits for uploads leaves the mount up.
         if (m_shell->is_tray_shown())
             m_shell->hide_window();
         else
-            m_shell->minimize_window();
+            quit();
     }
 
     void notify(TrayNotice const& notice) { m_shell->notify(notice.title, notice.body); }

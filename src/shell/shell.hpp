@@ -87,7 +87,6 @@ public:
     /// Shows the window and gives it the focus.
     virtual void show_window() = 0;
     virtual void hide_window() = 0;
-    virtual void minimize_window() = 0;
     virtual bool is_window_visible() const = 0;
 
     /// Whether the desktop shows the tray icon at the moment, so that the user can find a hidden window through it.

@@ -1,6 +1,10 @@
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { Desktop, type PanelPart, productPath } from '../support/desktop';
-import { Sandbox, until } from '../support/sandbox';
+import { freeProfileId, Sandbox, until } from '../support/sandbox';
+import { ScreenReader } from '../support/screen-reader';
+import { startWebDav } from '../support/servers';
 
 let sandbox: Sandbox;
 
@@ -69,18 +73,30 @@ describe('closing the window', () => {
   test.each<[string, PanelPart[]]>([
     ['no tray watcher', ['notifications']],
     ['a tray watcher that no panel has joined', ['watcher', 'notifications']],
-  ])('minimises it where there is %s, and a second start brings it back', async (_, panel) => {
+  ])('quits where there is %s, and leaves the mounts', async (_, panel) => {
     const desktop = await Desktop.start(sandbox, undefined, panel);
+    const server = await startWebDav(sandbox);
+    writeFileSync(server.fileOf('hello.txt'), 'hello');
+    const target = sandbox.path('mnt');
+    const profile = {
+      ...server.profile,
+      id: await freeProfileId(),
+      name: 'Files',
+      target,
+      autoCreateTarget: true,
+    };
+    sandbox.write('.config/com.harnix.velto.desktop/profiles.json', JSON.stringify([profile]));
     const app = desktop.launch();
-    await until('the window', () => app.isVisible());
-    const window = (await app.window())!;
-    await app.closeWindow();
-    expect(await windowState(desktop, window)).toBe('Iconic');
+    const reader = await ScreenReader.start(desktop);
+    await reader.press(/^Connect Velto$/);
+    await reader.press(/^Mount connected Velto/);
+    await until('the mount', () => sandbox.mounts().includes(target));
 
-    expect(await desktop.launch().exitCode).toBe(0);
-    await until('the window to have the focus again', () => app.hasFocus());
-    expect(await windowState(desktop, window)).toBe('Normal');
-    expect(cores()).toEqual([app.process.pid]);
+    await app.closeWindow();
+    expect(await app.exitCode).toBe(0);
+    expect(cores()).toEqual([]);
+    expect(readFileSync(join(target, 'hello.txt'), 'utf8')).toBe('hello');
+    expect(app.standardError).not.toContain('CRITICAL');
   });
 });
 

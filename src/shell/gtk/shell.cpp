@@ -113,7 +113,6 @@ public:
     }
 
     void hide_window() override { gtk_widget_hide(m_window.get()); }
-    void minimize_window() override { gtk_window_iconify(window()); }
     bool is_window_visible() const override { return gtk_widget_get_visible(m_window.get()); }
     bool is_tray_shown() const override { return m_tray && m_tray->is_shown(); }
 

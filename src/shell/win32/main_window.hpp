@@ -25,7 +25,6 @@ public:
 
     void show();
     void hide() { ShowWindow(handle(), SW_HIDE); }
-    void minimize() { ShowWindow(handle(), SW_MINIMIZE); }
     bool is_visible() const { return IsWindowVisible(handle()); }
     HWND handle() const { return m_window.handle(); }
 

@@ -77,7 +77,6 @@ public:
 
     void show_window() override { m_window.show(); }
     void hide_window() override { m_window.hide(); }
-    void minimize_window() override { m_window.minimize(); }
     bool is_window_visible() const override { return m_window.is_visible(); }
 
     /// The notification area is part of every taskbar, and an icon that it keeps out of sight is in its overflow.
