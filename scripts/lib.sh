@@ -10,7 +10,7 @@ run_packages+=(fonts-noto-cjk fonts-noto-color-emoji libayatana-appindicator3-de
 build_packages=(dpkg-dev g++-mingw-w64-x86-64-posix googletest nsis)
 # Checking and testing.
 test_packages=(chromium clang-format-19 clang-tidy-19 curl git minisign openssh-server openssl wine wine64)
-test_packages+=(at-spi2-core dbus-daemon iproute2 openbox systemd webkit2gtk-driver x11-utils xdotool xvfb) # For the real window.
+test_packages+=(at-spi2-core dbus-daemon iproute2 openbox systemd trayer webkit2gtk-driver x11-utils xdotool xvfb) # For the real window.
 test_packages+=(desktop-file-utils libglib2.0-bin) # For the desktop entry that scripts/install makes.
 
 say() { printf '\n== %s\n' "$*"; }

@@ -29,6 +29,14 @@ Result<Completed> unmount_by_id(Context const& context, std::string_view id)
     return do_unmount(context, TRY(find_profile(profiles, id)).target);
 }
 
+/// The name under which the tray menu offered the profile. One that is gone by now is named by its id.
+std::string name_of(Context const& context, std::string const& id)
+{
+    auto const profiles = read_profiles(context).value_or(Profiles {});
+    auto const profile = find_profile(profiles, id);
+    return profile ? profile->name : id;
+}
+
 /// Running out of memory fails one command, and not the application with all its other work.
 template<typename Operation>
 auto guarded(Operation const& operation) -> decltype(operation())
@@ -71,12 +79,15 @@ void Application::handle_tray_menu_event(std::string_view id)
     auto const item = split_once(id, ':');
     if (!item || (item->first != "mount" && item->first != "unmount"))
         return;
-    m_queue.submit(
-        [this, action = item->first == "mount" ? do_mount : unmount_by_id, profile = std::string(item->second)] {
-            // The tray has nowhere to show a failure. The page shows the resulting state at its next poll.
-            std::ignore = guarded([&] { return action(m_context, profile); });
-            show_tray_menu();
-        });
+    auto const action = item->first == "mount" ? TrayAction::Mount : TrayAction::Unmount;
+    m_queue.submit([this, action, profile = std::string(item->second)] {
+        auto const outcome
+            = guarded([&] { return (action == TrayAction::Mount ? do_mount : unmount_by_id)(m_context, profile); });
+        // The window may be hidden, and the page would show only the state that follows, not why.
+        if (auto notice = tray_failure_notice(action, name_of(m_context, profile), outcome); notice && m_desktop.notify)
+            m_desktop.notify(std::move(*notice));
+        show_tray_menu();
+    });
 }
 
 void Application::shut_down()

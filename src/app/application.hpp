@@ -18,6 +18,7 @@ public:
         std::function<void(TrayMenu)> set_tray_menu; ///< Called on a command's thread. Empty when there is no tray.
         std::function<void()> show_window;
         std::function<void()> quit;
+        std::function<void(TrayNotice)> notify; ///< Called on a command's thread.
     };
 
     /// Called once, on the command's thread.
@@ -31,7 +32,8 @@ public:
     /// Queues a rebuild of the tray menu. Every dashboard does this too.
     void rebuild_tray();
 
-    /// "show" and "quit" are passed to the desktop at once; mounting and unmounting wait for their turn.
+    /// "show" and "quit" are passed to the desktop at once; mounting and unmounting wait for their turn, and their
+    /// failures reach the desktop's notifications.
     void handle_tray_menu_event(std::string_view id);
 
     /// Ends what is pending and lets a save finish, within a few seconds. Mounts stay. The process must then exit

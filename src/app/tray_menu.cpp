@@ -1,7 +1,10 @@
 #include "app/tray_menu.hpp"
 
+#include "base/text.hpp"
 #include "mount/mount_table.hpp"
 #include "profiles/store.hpp"
+
+#include <algorithm>
 
 namespace velto {
 
@@ -15,6 +18,14 @@ TrayItem show_item()
 TrayItem quit_item()
 {
     return { "quit", "Quit Velto" };
+}
+
+/// As the page's toast does: a notification has room for a reason, not for rclone's whole log.
+std::string_view first_line(std::string_view text)
+{
+    auto const lines = split_lines(text);
+    auto const line = std::ranges::find_if(lines, [](std::string_view each) { return !is_blank(each); });
+    return line == lines.end() ? std::string_view {} : trim(*line);
 }
 
 }
@@ -41,6 +52,21 @@ TrayMenu build_tray_menu(Context const& context)
         menu.push_back({ .id = "no-profiles", .text = "No profiles saved", .enabled = false });
     menu.insert(menu.end(), { separator, quit_item() });
     return menu;
+}
+
+std::optional<TrayNotice> tray_failure_notice(
+    TrayAction action, std::string_view profile_name, Result<Completed> const& outcome)
+{
+    std::string body;
+    if (!outcome)
+        body = outcome.error();
+    else if (auto const& report = outcome->report; !report.outcome.success())
+        body = join_output(report.message, first_line(report.outcome.standard_error));
+    else
+        return std::nullopt;
+
+    auto const verb = action == TrayAction::Mount ? "mount" : "unmount";
+    return TrayNotice { .title = fmt::format("Velto could not {} '{}'", verb, profile_name), .body = body };
 }
 
 }

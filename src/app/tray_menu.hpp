@@ -1,7 +1,9 @@
 #pragma once
 
 #include "base/context.hpp"
+#include "rclone/action_report.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,5 +25,18 @@ TrayMenu first_tray_menu();
 
 /// What cannot be read counts as empty: the menu must always offer a way to show the window and to quit.
 TrayMenu build_tray_menu(Context const&);
+
+enum class TrayAction { Mount, Unmount };
+
+/// What the desktop's notifications tell the user of a tray action, which has no window to answer in.
+struct TrayNotice {
+    std::string title;
+    std::string body;
+
+    bool operator==(TrayNotice const&) const = default;
+};
+
+/// Only a failure is told: a success shows in the menu, which offers the opposite action from then on.
+std::optional<TrayNotice> tray_failure_notice(TrayAction, std::string_view profile_name, Result<Completed> const&);
 
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <variant>
 
 namespace velto {
 
@@ -53,17 +54,24 @@ public:
     Result<int> run(Automation automation)
     {
         TRY(start(automation).or_explain("error while building {}: {}", m_package.product_name));
+        if (!m_shell)
+            return 0; // The instance that runs already has the window.
         int const code = m_shell->run();
         m_application.shut_down();
-        if (m_is_restarting)
+        if (m_is_restarting) {
+            m_shell->release_instance();
             TRY(platform::start_again().or_explain("Failed to start the updated program: {}"));
+        }
         return code;
     }
 
 private:
     Result<> start(Automation automation)
     {
-        m_shell = TRY(shell::create_shell(window_options(automation), shell_hooks()));
+        auto started = TRY(shell::create_shell(window_options(automation), shell_hooks()));
+        if (std::holds_alternative<shell::RunsElsewhere>(started))
+            return {};
+        m_shell = std::get<std::unique_ptr<shell::Shell>>(std::move(started));
         TRY(m_shell->create_tray_icon(tray_id, to_menu_items(first_tray_menu())));
         m_application.rebuild_tray();
         spawn_update_watcher(m_package.updater, update_hooks());
@@ -93,8 +101,9 @@ private:
             .serve = std::bind_front(&Desktop::serve, this),
             .receive = std::bind_front(&Desktop::receive, this),
             .may_navigate = std::bind_front(&Desktop::may_navigate, this),
-            .close_requested = [this] { m_shell->hide_window(); },
+            .close_requested = std::bind_front(&Desktop::close_window, this),
             .menu_item_chosen = [this](std::string_view id) { m_application.handle_tray_menu_event(id); },
+            .started_again = std::bind_front(&Desktop::show_window, this),
         };
     }
 
@@ -104,6 +113,7 @@ private:
             .set_tray_menu = on_event_loop(&Desktop::set_tray_menu),
             .show_window = on_event_loop(&Desktop::show_window),
             .quit = on_event_loop(&Desktop::quit),
+            .notify = on_event_loop(&Desktop::notify),
         };
     }
 
@@ -149,6 +159,18 @@ private:
         m_shell->set_tray_menu(to_menu_items(menu));
     }
 
+    void close_window()
+    {
+        // A hidden window can be found again only through the tray, and without one closing means quitting, as it
+        // does for most programs there. A minimised window could not be quit at all where the desktop's own Quit
+        // closes it. Mounts outlive Velto either way, and an unmount that waits for uploads leaves the mount up.
+        if (m_shell->is_tray_shown())
+            m_shell->hide_window();
+        else
+            quit();
+    }
+
+    void notify(TrayNotice const& notice) { m_shell->notify(notice.title, notice.body); }
     void send_to_page(std::string const& message) { m_shell->send_to_page(message); }
     void show_window() { m_shell->show_window(); }
     void announce_update_ready(std::string const& version) { m_channel.emit(update_ready_event, version); }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 // One window with a web view, a tray icon and an event loop. This is toolkit code only: it decides nothing.
@@ -21,7 +22,9 @@ struct WindowOptions {
     int minimum_height;
     std::string page; ///< The path of the first page, without a leading "/".
     std::span<uint8_t const> icon; ///< 32 by 32 RGBA pixels, rows from the top. The tray shows it too.
-    std::string identifier; ///< Names the per-user folder in which the web view keeps the page's local storage.
+    /// Names the application in the user's session, which has one instance of it, and the per-user folder in which
+    /// the web view keeps the page's local storage.
+    std::string identifier;
     std::string start_script; ///< Runs before the page's own scripts. It can call `veltoPost(text)`.
     bool allow_automation = false; ///< Developer tools and WebDriver, for tests.
 };
@@ -54,6 +57,10 @@ struct Hooks {
     std::function<void()> close_requested;
 
     std::function<void(std::string_view id)> menu_item_chosen;
+
+    /// The user wants the window, having started the application again in the same session (that start has ended),
+    /// or, on Linux, having clicked one of its notifications.
+    std::function<void()> started_again;
 };
 
 /// Only `post` may be called from another thread than the one that created the shell.
@@ -67,6 +74,10 @@ public:
     /// Takes the window and the tray icon away and makes `run` return.
     virtual void exit(int code) = 0;
 
+    /// Gives up being the application's instance in this session, so that a program that starts now does not hand
+    /// its start over to this one, which is ending. For after `run`.
+    virtual void release_instance() = 0;
+
     /// Runs a task on the event loop's thread, in order of arrival.
     virtual void post(std::function<void()> task) = 0;
 
@@ -78,14 +89,26 @@ public:
     virtual void hide_window() = 0;
     virtual bool is_window_visible() const = 0;
 
+    /// Whether the desktop shows the tray icon at the moment, so that the user can find a hidden window through it.
+    virtual bool is_tray_shown() const = 0;
+
     virtual Result<> create_tray_icon(std::string_view id, std::vector<MenuItem>) = 0;
     virtual void set_tray_menu(std::vector<MenuItem>) = 0;
 
     virtual void open_in_browser(std::string_view address) = 0;
+
+    /// Tells the user something through the desktop's notifications, which they see even while the window is hidden.
+    virtual void notify(std::string_view title, std::string_view body) = 0;
 };
 
-/// Creates the window and begins to load its page.
-Result<std::unique_ptr<Shell>> create_shell(WindowOptions const&, Hooks);
+/// The application already runs in the user's session, and has been asked to show its window. This process should
+/// end with 0.
+struct RunsElsewhere { };
+
+using Started = std::variant<std::unique_ptr<Shell>, RunsElsewhere>;
+
+/// Creates the window and begins to load its page, unless the application already runs in this session.
+Result<Started> create_shell(WindowOptions const&, Hooks);
 
 /// The origin under which the page is served, without a trailing "/".
 std::string_view private_origin();

@@ -50,6 +50,7 @@ describe('the product', () => {
     await expect.poll(() => app.tray.texts()).toEqual(menuWith(`⏏  Unmount: ${name}`));
     expect(await app.quit()).toBe(0);
     expect(app.standardError).not.toContain('CRITICAL');
+    expect(desktop.notifications(), 'a tray action that works tells nothing').toEqual([]);
     expect(readFileSync(join(target, 'hello.txt'), 'utf8'), 'the mount outlives the application').toBe(
       'hello',
     );

@@ -10,6 +10,7 @@
 #include "platform/windows/win32.hpp"
 #include "scripted_object.hpp"
 
+#include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
 
@@ -257,6 +258,27 @@ Json read_menu()
     return items;
 }
 
+/// What the balloons on the screen say. The notification area shows them as tooltips, which give their text, but not
+/// their title, to any process that asks.
+Json read_balloons()
+{
+    auto texts = Json::array();
+    auto const add_text = [](HWND window, LPARAM list) -> BOOL {
+        std::array<wchar_t, 64> name {};
+        GetClassNameW(window, name.data(), name.size());
+        if (!IsWindowVisible(window) || std::wstring_view(name.data()) != TOOLTIPS_CLASSW)
+            return TRUE;
+        std::array<wchar_t, 1024> text {};
+        DWORD_PTR copied = 0;
+        SendMessageTimeoutW(
+            window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK, 1000, &copied);
+        reinterpret_cast<Json*>(list)->push_back(to_utf8(text.data()));
+        return TRUE;
+    };
+    EnumWindows(add_text, reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
 /// What a program sees of Explorer restarting: its icon is gone, and a message says so.
 bool restart_taskbar()
 {
@@ -300,6 +322,8 @@ Json carry_out(Json const& request)
         SendMessageW(state.parent, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
     } else if (action == "read menu") {
         answer = read_menu();
+    } else if (action == "read balloons") {
+        answer = read_balloons();
     } else if (action == "restart taskbar") {
         answer = restart_taskbar();
     } else if (action == "list objects") {

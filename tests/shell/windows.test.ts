@@ -187,6 +187,30 @@ describe('velto.exe', () => {
     await expect.poll(() => app.events('close')).toHaveLength(1);
   });
 
+  test('says in a balloon why a mount from the tray failed', async () => {
+    storeProfiles('Box');
+    const app = await launch();
+    await app.call('load_dashboard');
+    expect(await app.ask('read balloons')).toEqual([]);
+    await app.choose('↑  Mount: Box');
+    await expect.poll(() => app.ask('read balloons')).toEqual(['Connect SFTP before mounting this profile.']);
+  });
+
+  test('a second start brings the hidden window forward and ends with 0, and one instance remains', async () => {
+    const app = await launch();
+    await focus('Velto');
+    await xdotool('key', 'alt+F4');
+    await until('the window to go', async () => !(await findWindow(desktop, 'Velto')));
+    const focusings = app.events('focus').length;
+
+    const second = new WindowsProgram(desktop, [program]);
+    expect(await second.exitCode).toBe(0);
+    await waitForWindow(desktop, 'Velto');
+    await expect.poll(() => app.events('focus').length).toBeGreaterThan(focusings);
+    expect(processesOf('velto.exe')).toHaveLength(1);
+    expect(second.standardError).toBe('');
+  });
+
   test('brings the page back after a crash, unless it never got going', async () => {
     const [browser, renderer, helper] = [0, 1, 6];
     const app = await launch();

@@ -10,12 +10,21 @@ import { projectRoot, type Sandbox, until } from './sandbox';
 export const productPath = join(projectRoot, 'build/linux/velto');
 /** The product with the switches that tests/support/test_desktop.cpp describes. */
 export const testDesktopPath = join(projectRoot, 'build/linux/velto-test-desktop');
+const panelPath = join(projectRoot, 'build/linux/velto-test-panel');
 
-/** A user's desktop session: an X server, a window manager and a session bus. It ends with its sandbox. */
+/** What tests/support/panel.cpp plays of a desktop's panel. */
+export type PanelPart = 'watcher' | 'host' | 'notifications';
+
+/**
+ * A user's desktop session: an X server, a window manager, a session bus and a panel, which by default shows tray
+ * icons and notifications. It ends with its sandbox.
+ */
 export class Desktop {
   readonly env: NodeJS.ProcessEnv;
   /** The X server keeps its screen in this file, in the format of xwd. */
   readonly screenFile: string;
+  /** What the panel was told, one line of tests/support/panel.cpp each. */
+  readonly panelLines: Record<string, any>[] = [];
 
   private constructor(readonly sandbox: Sandbox) {
     const runtime = sandbox.folder('run');
@@ -28,12 +37,17 @@ export class Desktop {
     this.screenFile = join(runtime, 'Xvfb_screen0');
   }
 
-  static async start(sandbox: Sandbox, screen = '1600x1000'): Promise<Desktop> {
+  static async start(
+    sandbox: Sandbox,
+    screen = '1600x1000',
+    panel: PanelPart[] = ['watcher', 'host', 'notifications'],
+  ): Promise<Desktop> {
     const desktop = new Desktop(sandbox);
     const { env } = desktop;
     // With an abstract socket only, a server that is killed leaves nothing in /tmp.
     const server = ['-displayfd', '1', '-nolisten', 'unix', '-noreset', '-fbdir', env.XDG_RUNTIME_DIR!];
-    env.DISPLAY = `:${await desktop.startService('Xvfb', ...server, '-screen', '0', `${screen}x24`)}`;
+    const display = await desktop.startService('Xvfb', ...server, '-screen', '0', `${screen}x24`);
+    env.DISPLAY = `:${display.first}`;
     await desktop.startService(
       'dbus-daemon',
       '--session',
@@ -41,7 +55,15 @@ export class Desktop {
       `--address=${desktop.bus.address}`,
     );
     await desktop.startService('openbox', '--startup', 'echo ready');
+    await desktop
+      .startService(panelPath, ...panel)
+      .then((lines) => lines.on('line', (text) => desktop.panelLines.push(JSON.parse(text))));
     return desktop;
+  }
+
+  /** The notifications that the panel was asked to show. */
+  notifications(): { application: string; summary: string; body: string }[] {
+    return this.panelLines.flatMap((line) => (line.notification ? [line.notification] : []));
   }
 
   get bus(): Bus {
@@ -57,19 +79,25 @@ export class Desktop {
     );
   }
 
+  /** Starts a program in this session, which ends with the sandbox, and waits for nothing. */
+  start(program: string, ...args: string[]): void {
+    this.sandbox.spawn(program, args, { env: this.env });
+  }
+
   /** Runs a program in this session and gives what it printed. */
   async run(program: string, ...args: string[]): Promise<string> {
     return (await promisify(execFile)(program, args, { env: this.env })).stdout.trim();
   }
 
-  /** Waits for the first line that the service prints, and gives it. */
-  private async startService(program: string, ...args: string[]): Promise<string> {
+  /** Waits for the first line that the service prints, and gives it with the lines that follow. */
+  private async startService(program: string, ...args: string[]) {
     const service = this.sandbox.spawn(program, args, { env: this.env, stdio: ['ignore', 'pipe', 'ignore'] });
     const ended = once(service, 'exit').then(([code]) =>
       Promise.reject(new Error(`${program} ended with ${code}.`)),
     );
-    const [line] = await Promise.race([once(createInterface(service.stdout!), 'line'), ended]);
-    return line;
+    const lines = createInterface(service.stdout!);
+    const [first] = await Promise.race([once(lines, 'line'), ended]);
+    return Object.assign(lines, { first: first as string });
   }
 }
 
@@ -90,7 +118,16 @@ export class App {
 
   /** The id of its window, while that is on the screen. */
   window(): Promise<string | undefined> {
-    const search = ['search', '--all', '--onlyvisible', '--pid', String(this.process.pid), '--name', '.'];
+    // The class leaves out the tray icon, which an old-style tray shows as a window of this process too.
+    const search = [
+      'search',
+      '--all',
+      '--onlyvisible',
+      '--pid',
+      String(this.process.pid),
+      '--classname',
+      '^velto',
+    ];
     // The search breaks off when any window goes away under it, which says nothing about ours.
     return this.desktop
       .run('xdotool', ...search)

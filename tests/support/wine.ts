@@ -23,7 +23,8 @@ export class WineMachine extends Sandbox {
 
   /** Starts the machine again, with a screen. Wine looks for its monitors only once. */
   async startDesktop(): Promise<Desktop> {
-    const desktop = await Desktop.start(this);
+    // Wine shows its own stand-in for a taskbar, and needs no panel.
+    const desktop = await Desktop.start(this, undefined, []);
     for (const option of ['--kill', '--wait'])
       execFileSync('wineserver', [option], { env: this.env, stdio: 'ignore' });
     this.boot(desktop.env);

@@ -20,10 +20,32 @@ Owned<GdkPixbuf> to_image(std::span<uint8_t const> pixels)
     return Owned<GdkPixbuf>(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, true, 8, side, side, side * 4));
 }
 
+/// The application's unique name on the session bus makes it the only instance there. A later start finds the name
+/// taken, and GIO then hands its start to this one.
+Result<Owned<GApplication>> claim_instance(std::string const& identifier)
+{
+    Owned<GApplication> application(g_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+    GError* error = nullptr;
+    if (!g_application_register(application.get(), nullptr, &error))
+        return failure("Failed to register with the session bus: {}", to_failure(error).error());
+    if (g_application_get_dbus_connection(application.get()) == nullptr)
+        std::fputs("[shell] no session bus: another Velto may start beside this one\n", stderr);
+    return application;
+}
+
+/// Asks the instance that owns the name to show its window. The call is sent without waiting for an answer, and has
+/// left by the time this returns.
+void hand_start_over(GApplication* application)
+{
+    g_application_activate(application);
+    g_dbus_connection_flush_sync(g_application_get_dbus_connection(application), nullptr, nullptr);
+}
+
 class GtkShell final : public Shell {
 public:
-    GtkShell(WindowOptions const& options, Hooks hooks)
+    GtkShell(WindowOptions const& options, Hooks hooks, Owned<GApplication> application)
         : m_hooks(std::move(hooks))
+        , m_application(std::move(application))
         , m_identifier(options.identifier)
         , m_icon(to_image(options.icon))
         , m_web_view(options, m_hooks, [this] { give_up(); })
@@ -35,6 +57,8 @@ public:
         gtk_widget_set_size_request(m_web_view.widget(), options.minimum_width, options.minimum_height);
         gtk_container_add(GTK_CONTAINER(window()), m_web_view.widget());
         connect<&GtkShell::on_close_request>(window(), "delete-event", this);
+        // Also what a click on one of its notifications asks for.
+        connect<&GtkShell::on_activate>(m_application.get(), "activate", this);
 
         gtk_widget_show_all(m_window.get());
         gtk_widget_grab_focus(m_web_view.widget());
@@ -53,6 +77,17 @@ public:
         hide_window();
         gdk_display_flush(gdk_display_get_default());
         gtk_main_quit();
+    }
+
+    void release_instance() override
+    {
+        if (bus() == nullptr)
+            return;
+        // Waits for the answer, and so for the name to be free.
+        Owned<GVariant, g_variant_unref> const answer(
+            g_dbus_connection_call_sync(bus(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                "ReleaseName", g_variant_new("(s)", g_application_get_application_id(m_application.get())), nullptr,
+                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
     }
 
     void post(std::function<void()> task) override
@@ -79,11 +114,12 @@ public:
 
     void hide_window() override { gtk_widget_hide(m_window.get()); }
     bool is_window_visible() const override { return gtk_widget_get_visible(m_window.get()); }
+    bool is_tray_shown() const override { return m_tray && m_tray->is_shown(); }
 
     Result<> create_tray_icon(std::string_view id, std::vector<MenuItem> items) override
     {
         auto const icon = TRY(Tray::save_icon(m_icon.get(), m_identifier).or_explain("Failed to save the icon: {}"));
-        m_tray.emplace(std::string(id), icon, m_hooks.menu_item_chosen).set_menu(items);
+        m_tray.emplace(std::string(id), icon, bus(), m_hooks.menu_item_chosen).set_menu(items);
         return {};
     }
 
@@ -98,8 +134,22 @@ public:
         g_app_info_launch_default_for_uri_async(std::string(address).c_str(), nullptr, nullptr, nullptr, nullptr);
     }
 
+    void notify(std::string_view title, std::string_view body) override
+    {
+        if (bus() == nullptr) {
+            std::fputs(fmt::format("[shell] no session bus to notify: {}: {}\n", title, body).c_str(), stderr);
+            return;
+        }
+        Owned<GNotification> const notification(g_notification_new(std::string(title).c_str()));
+        g_notification_set_body(notification.get(), std::string(body).c_str());
+        g_application_send_notification(m_application.get(), nullptr, notification.get());
+    }
+
 private:
     GtkWindow* window() const { return GTK_WINDOW(m_window.get()); }
+    GDBusConnection* bus() const { return g_application_get_dbus_connection(m_application.get()); }
+
+    void on_activate(GApplication* /*application*/) { m_hooks.started_again(); }
 
     gboolean on_close_request(GtkWidget* /*window*/, GdkEvent* /*event*/)
     {
@@ -114,6 +164,7 @@ private:
     }
 
     Hooks m_hooks;
+    Owned<GApplication> m_application;
     std::string m_identifier;
     Owned<GdkPixbuf> m_icon;
     WebView m_web_view;
@@ -124,12 +175,18 @@ private:
 
 }
 
-Result<std::unique_ptr<Shell>> create_shell(WindowOptions const& options, Hooks hooks)
+Result<Started> create_shell(WindowOptions const& options, Hooks hooks)
 {
     g_set_application_name(options.title.c_str());
     if (!gtk_init_check(nullptr, nullptr))
         return failure("There is no display to open the window on.");
-    return std::make_unique<GtkShell>(options, std::move(hooks));
+
+    auto application = TRY(claim_instance(options.identifier));
+    if (g_application_get_is_remote(application.get())) {
+        hand_start_over(application.get());
+        return RunsElsewhere {};
+    }
+    return std::make_unique<GtkShell>(options, std::move(hooks), std::move(application));
 }
 
 void report_fatal_error(std::string_view message)

@@ -1,10 +1,24 @@
 #include "shell/gtk/tray.hpp"
 
+#include <gdk/gdkx.h>
+
 namespace velto::shell {
 
 namespace {
 
 constexpr auto id_key = "velto-item-id";
+
+/// Whether an old-style system tray, into which icons are embedded as windows, runs on this X screen.
+bool has_embedding_tray()
+{
+    auto* const display = gdk_display_get_default();
+    if (!GDK_IS_X11_DISPLAY(display))
+        return false; // There is no such tray outside X.
+    auto const screen = gdk_x11_screen_get_screen_number(gdk_display_get_default_screen(display));
+    auto const selection = fmt::format("_NET_SYSTEM_TRAY_S{}", screen);
+    auto const atom = gdk_x11_get_xatom_by_name_for_display(display, selection.c_str());
+    return XGetSelectionOwner(gdk_x11_display_get_xdisplay(display), atom) != None;
+}
 
 }
 
@@ -25,9 +39,10 @@ Result<std::string> Tray::save_icon(GdkPixbuf* icon, std::string const& identifi
     return path;
 }
 
-Tray::Tray(std::string const& id, std::string const& icon_path, ItemChosen item_chosen)
+Tray::Tray(std::string const& id, std::string const& icon_path, GDBusConnection* bus, ItemChosen item_chosen)
     : m_item_chosen(std::move(item_chosen))
     , m_indicator(app_indicator_new(id.c_str(), icon_path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS))
+    , m_host(bus)
 {
     app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
 }
@@ -35,6 +50,15 @@ Tray::Tray(std::string const& id, std::string const& icon_path, ItemChosen item_
 Tray::~Tray()
 {
     app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_PASSIVE);
+}
+
+bool Tray::is_shown() const
+{
+    // The indicator registers with the watcher when there is one, and is then shown only if a panel is there too.
+    // Without a watcher it falls back to an icon in the old-style tray, which may not be there either.
+    gboolean is_registered = false;
+    g_object_get(m_indicator.get(), "connected", &is_registered, nullptr);
+    return is_registered ? m_host.has_host() : has_embedding_tray();
 }
 
 void Tray::set_menu(std::vector<MenuItem> const& items)

@@ -1,5 +1,7 @@
 #include "shell/win32/main_window.hpp"
 
+#include "shell/win32/instance.hpp"
+
 #include <algorithm>
 
 namespace velto::shell {
@@ -24,7 +26,10 @@ MainWindow::MainWindow(Events events)
 Result<> MainWindow::create(WindowOptions const& options, HICON icon)
 {
     m_minimum_page = { options.minimum_width, options.minimum_height };
-    TRY(m_window.create(L"VeltoWindow", options.title, style));
+    m_show_message = show_window_message(options.identifier);
+    TRY(m_window.create(class_name, options.title, style));
+    // A later start may run with less privilege than this one.
+    ChangeWindowMessageFilterEx(handle(), m_show_message, MSGFLT_ALLOW, nullptr);
     for (WPARAM const size : { ICON_SMALL, ICON_BIG })
         SendMessageW(handle(), WM_SETICON, size, reinterpret_cast<LPARAM>(icon));
     open_at_size({ options.width, options.height });
@@ -40,6 +45,10 @@ void MainWindow::show()
 
 bool MainWindow::handle_message(Message const& message)
 {
+    if (message.id == m_show_message && m_show_message != 0) {
+        m_events.started_again();
+        return true;
+    }
     switch (message.id) {
     case WM_SIZE:
         m_events.resized();

@@ -8,11 +8,15 @@ namespace velto::shell {
 /// The frame around the page. It keeps its size in device-independent pixels from one monitor to the next.
 class MainWindow {
 public:
+    /// A later start of the application finds the window by it.
+    static constexpr wchar_t const* class_name = L"VeltoWindow";
+
     struct Events {
         std::function<void()> resized;
         std::function<void()> moved;
         std::function<void()> focused;
         std::function<void()> close_requested;
+        std::function<void()> started_again;
     };
 
     explicit MainWindow(Events);
@@ -33,6 +37,7 @@ private:
 
     Events m_events;
     SIZE m_minimum_page {};
+    UINT m_show_message = 0;
     NativeWindow m_window;
 };
 

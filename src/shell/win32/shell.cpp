@@ -1,6 +1,7 @@
 #include "shell/shell.hpp"
 
 #include "shell/win32/icon.hpp"
+#include "shell/win32/instance.hpp"
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/task_queue.hpp"
 #include "shell/win32/tray.hpp"
@@ -15,8 +16,9 @@ namespace {
 
 class Win32Shell final : public Shell {
 public:
-    Win32Shell(WebViewRuntime runtime, WindowOptions const& options, Hooks hooks, Icon icon)
-        : m_hooks(std::move(hooks))
+    Win32Shell(InstanceClaim instance, WebViewRuntime runtime, WindowOptions const& options, Hooks hooks, Icon icon)
+        : m_instance(std::move(instance))
+        , m_hooks(std::move(hooks))
         , m_title(options.title)
         , m_icon(std::move(icon))
         , m_web_view(std::move(runtime), options, web_view_host())
@@ -61,6 +63,8 @@ public:
         PostQuitMessage(code);
     }
 
+    void release_instance() override { m_instance.release(); }
+
     void post(std::function<void()> task) override
     {
         m_tasks.post([this, task = std::move(task)] {
@@ -74,6 +78,9 @@ public:
     void show_window() override { m_window.show(); }
     void hide_window() override { m_window.hide(); }
     bool is_window_visible() const override { return m_window.is_visible(); }
+
+    /// The notification area is part of every taskbar, and an icon that it keeps out of sight is in its overflow.
+    bool is_tray_shown() const override { return true; }
 
     Result<> create_tray_icon(std::string_view /*id*/, std::vector<MenuItem> items) override
     {
@@ -91,6 +98,8 @@ public:
         });
     }
 
+    void notify(std::string_view title, std::string_view body) override { m_tray.notify(title, body); }
+
 private:
     MainWindow::Events window_events()
     {
@@ -99,6 +108,7 @@ private:
             .moved = [this] { m_web_view.follow_window(); },
             .focused = [this] { m_web_view.take_focus(); },
             .close_requested = m_hooks.close_requested,
+            .started_again = m_hooks.started_again,
         };
     }
 
@@ -118,6 +128,7 @@ private:
         exit(101);
     }
 
+    InstanceClaim m_instance;
     Hooks m_hooks;
     std::string m_title;
     Icon m_icon;
@@ -131,17 +142,22 @@ private:
 
 }
 
-Result<std::unique_ptr<Shell>> create_shell(WindowOptions const& options, Hooks hooks)
+Result<Started> create_shell(WindowOptions const& options, Hooks hooks)
 {
+    auto instance = TRY(InstanceClaim::claim(options.identifier, MainWindow::class_name));
+    if (!instance)
+        return RunsElsewhere {};
+
     // WebView2 and ShellExecute need a single-threaded apartment. It lasts as long as the process.
     TRY(check(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))
             .or_explain("Failed to start COM: {}"));
     auto runtime = TRY(WebViewRuntime::find(options.identifier));
     auto icon = TRY(create_icon(options.icon).or_explain("Failed to create the icon: {}"));
 
-    auto shell = std::make_unique<Win32Shell>(std::move(runtime), options, std::move(hooks), std::move(icon));
+    auto shell = std::make_unique<Win32Shell>(
+        std::move(*instance), std::move(runtime), options, std::move(hooks), std::move(icon));
     TRY(shell->start(options).or_explain("Failed to create the window: {}"));
-    return shell;
+    return Started(std::move(shell));
 }
 
 void report_fatal_error(std::string_view message)

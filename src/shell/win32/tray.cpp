@@ -17,6 +17,20 @@ std::wstring literal_menu_text(std::string_view text)
     return platform::to_wide(replace_all(replace_all(text, "&", "&&"), "\t", " "));
 }
 
+/// Cuts the text to fit a fixed field with its NUL, never between the two halves of a character.
+template<size_t size>
+void copy_cut(std::string_view text, wchar_t (&field)[size])
+{
+    auto wide = platform::to_wide(text);
+    if (wide.size() >= size) {
+        wide.resize(size - 1);
+        if (IS_HIGH_SURROGATE(wide.back()))
+            wide.pop_back();
+    }
+    std::ranges::fill(field, L'\0');
+    std::ranges::copy(wide, field);
+}
+
 /// Shows the menu until it is dismissed, and gives the item that was chosen, if any.
 MenuItem const* choose(std::vector<MenuItem> const& items, HWND owner, POINT anchor)
 {
@@ -66,6 +80,18 @@ Result<> Tray::add(std::string_view name, HICON image)
     if (!add_to_taskbar() && FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr)
         return failure("the taskbar refused it");
     return {};
+}
+
+void Tray::notify(std::string_view title, std::string_view body)
+{
+    if (!m_is_wanted)
+        return;
+    auto balloon = m_icon;
+    balloon.uFlags = NIF_INFO; // Nothing else of the icon changes.
+    balloon.dwInfoFlags = NIIF_ERROR;
+    copy_cut(title, balloon.szInfoTitle);
+    copy_cut(body, balloon.szInfo);
+    Shell_NotifyIconW(NIM_MODIFY, &balloon);
 }
 
 void Tray::remove()

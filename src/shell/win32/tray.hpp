@@ -21,6 +21,9 @@ public:
     Result<> add(std::string_view name, HICON);
     void remove();
 
+    /// Shows a balloon from the icon, which newer versions of Windows turn into a notification.
+    void notify(std::string_view title, std::string_view body);
+
     /// A menu that is open stays as it is.
     void set_menu(std::vector<MenuItem> items) { m_items = std::move(items); }
 
