@@ -19,13 +19,13 @@ std::string value_of(RemoteParameters const& parameters, std::string_view key)
 
 Result<DisplayedRun> ask_for_consent(Context const& context, MountProfile const& profile)
 {
-    auto const& provider = provider_of(profile.kind);
-    auto const parameters = provider.parameters(profile);
+    auto const kind = TRY(supported_kind(profile.kind));
+    auto const parameters = kind.remote_parameters(profile);
     auto const scope = value_of(parameters, "scope");
     auto const client_id = value_of(parameters, "client_id");
     auto const client_secret = value_of(parameters, "client_secret");
 
-    Strings arguments { "authorize", std::string(provider.remote_type) };
+    Strings arguments { "authorize", std::string(kind.remote_type) };
     if (!scope.empty())
         arguments.push_back("--drive-scope=" + scope);
     if (client_id.starts_with('-') || client_secret.starts_with('-'))
