@@ -12,6 +12,7 @@ namespace velto {
 struct RemoteParameter {
     std::string_view key;
     std::string value; ///< Empty when the profile does not give one.
+    std::string_view field = {}; ///< The field that gives it, as sentences name it. Empty for a value of our own.
 };
 
 using RemoteParameters = std::vector<RemoteParameter>;

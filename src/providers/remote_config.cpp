@@ -26,7 +26,7 @@ struct ConfigLine {
 
 void push_config_pair(ConfigLine& line, RemoteParameter const& parameter)
 {
-    auto const& [key, value] = parameter;
+    auto const& [key, value, field] = parameter;
     Secrets secrets;
     secrets.add(password_in_url(value));
     auto const shown = is_secret_key(key) && !value.empty() ? std::string(redacted) : secrets.mask(value);
@@ -78,9 +78,10 @@ Result<> run_delete(Context const& context, MountKind kind, std::string_view id)
 Result<> check_remote_parameters(RemoteParameters const& parameters)
 {
     auto const is_control = [](unsigned char byte) { return byte < 0x20 || byte == 0x7F; };
-    for (auto const& [key, value] : parameters) {
+    for (auto const& [key, value, field] : parameters) {
         if (std::ranges::any_of(value, is_control))
-            return failure("The field '{}' must not contain line breaks or other control characters.", key);
+            return failure("The field '{}' must not contain line breaks or other control characters.",
+                field.empty() ? key : field);
     }
     return {};
 }
