@@ -27,9 +27,10 @@ struct ConfigLine {
 void push_config_pair(ConfigLine& line, RemoteParameter const& parameter)
 {
     auto const& [key, value, field] = parameter;
+    // What is masked follows from the key alone, never from what a value looks like.
     Secrets secrets;
     secrets.add(password_in_url(value));
-    auto const shown = is_secret_key(key) && !value.empty() ? std::string(redacted) : secrets.mask(value);
+    auto const shown = is_secret_key(key) && !value.empty() ? std::string(redacted) : secrets.mask_known(value);
     if (value.starts_with('-')) {
         // By itself, rclone would read the value as an option.
         line.push(fmt::format("{}={}", key, value), fmt::format("{}={}", key, shown));

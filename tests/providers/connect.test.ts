@@ -54,6 +54,13 @@ describe('a connect with keys', () => {
       expect(text).toContain('http://me:[redacted]@127.0.0.1:18780/a:b@c');
   });
 
+  test('shows a value as it is passed, however much it looks like a secret', async ({ user }) => {
+    const profile = await user.draft({ kind: 'sftp', sftpHost: 'h', sftpUser: 'token = x' });
+    const { command, stdout } = await user.start().act('connect_sftp', { profile });
+    expect(command).toContain("'user' 'token = x'");
+    expect(stdout).toContain('user = token = x');
+  });
+
   test('saves the profile even when rclone is missing', async ({ user }) => {
     const app = user.start({ env: { PATH: '/nowhere' } });
     await expect(app.call('connect_s3', { profile: await user.draft(keys) })).rejects.toThrow(
