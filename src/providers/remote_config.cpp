@@ -27,7 +27,7 @@ struct ConfigLine {
 void push_config_pair(ConfigLine& line, RemoteParameter const& parameter)
 {
     auto const& [key, value, field] = parameter;
-    // What is masked follows from the key alone, never from what a value looks like.
+    // A secret key hides the whole value, and an address its password; what else a value looks like does not count.
     Secrets secrets;
     secrets.add(password_in_url(value));
     auto const shown = is_secret_key(key) && !value.empty() ? std::string(redacted) : secrets.mask_known(value);
