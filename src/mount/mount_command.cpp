@@ -46,11 +46,10 @@ Result<SupportedKind> check_mountable(MountProfile const& profile)
 {
     if (is_blank(profile.target))
         return failure("Target path is required.");
-    if (profile.kind == MountKind::S3 && is_blank(profile.s3_bucket))
-        return failure("S3 bucket is required.");
-    if (profile.kind == MountKind::Sftp && is_blank(profile.sftp_host))
-        return failure("SFTP host is required.");
-    return supported_kind(profile.kind);
+    auto const kind = TRY(supported_kind(profile.kind));
+    if (kind.required && is_blank(profile.*kind.required->member))
+        return Failure(kind.required->missing_when_mounted);
+    return kind;
 }
 
 uint32_t fnv1a(std::string_view bytes)

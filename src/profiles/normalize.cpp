@@ -38,33 +38,29 @@ void normalize_url(std::string& url, std::string (&make_default)())
     url = url.empty() ? make_default() : std::string(strip_trailing(url, '/'));
 }
 
-bool is_given_without(std::string const& given, std::string const& needed)
+Result<> check_matched(MountProfile const& profile, MatchedField const& field)
 {
-    return !given.empty() && needed.empty();
+    if (!(profile.*field.given).empty() && (profile.*field.needed).empty())
+        return Failure(field.missing);
+    return {};
 }
 
 Result<> validate(MountProfile const& profile)
 {
-    using enum MountKind;
-
     if (profile.name.empty())
         return failure("Profile name is required.");
     if (profile.target.empty())
         return failure("Target path is required.");
-    TRY(supported_kind(profile.kind));
+    auto const own = TRY(supported_kind(profile.kind));
 
-    if (is_given_without(profile.google_drive_client_secret, profile.google_drive_client_id))
-        return failure("Google Drive client secret requires a matching client id.");
-    if (profile.kind == Dropbox && is_given_without(profile.dropbox_client_secret, profile.dropbox_client_id))
-        return failure("Dropbox client secret requires a matching client id.");
-    if (profile.kind == OneDrive && is_given_without(profile.onedrive_client_secret, profile.onedrive_client_id))
-        return failure("OneDrive client secret requires a matching client id.");
-    if (profile.kind == S3 && profile.s3_bucket.empty())
-        return failure("S3 bucket is required for s3 profiles.");
-    if (profile.kind == S3 && is_given_without(profile.s3_access_key_id, profile.s3_secret_access_key))
-        return failure("S3 access key id requires a matching secret access key.");
-    if (profile.kind == Sftp && profile.sftp_host.empty())
-        return failure("SFTP host is required for sftp profiles.");
+    for (auto const& row : supported_kinds()) {
+        if (row.matched && row.matched->checked == Checked::ForEveryKind)
+            TRY(check_matched(profile, *row.matched));
+    }
+    if (own.required && (profile.*own.required->member).empty())
+        return Failure(own.required->missing_when_saved);
+    if (own.matched && own.matched->checked == Checked::ForItsKind)
+        TRY(check_matched(profile, *own.matched));
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "base/json.hpp"
 #include "base/settings.hpp"
 #include "platform/environment.hpp"
+#include "profiles/kinds.hpp"
 
 #include <algorithm>
 #include <array>
@@ -10,9 +11,6 @@
 namespace velto {
 
 namespace {
-
-constexpr auto kind_labels = std::to_array<std::string_view>(
-    { "velto", "smb", "nfs", "rclone", "googleDrive", "dropbox", "onedrive", "s3", "sftp", "custom" });
 
 constexpr auto fields = std::to_array<ProfileField>({
     { "id", &MountProfile::id },
@@ -79,10 +77,10 @@ Result<> read_into(bool& flag, Json const& json)
 Result<> read_into(MountKind& kind, Json const& json)
 {
     auto const label = TRY(read_text(json));
-    auto const* const found = std::ranges::find(kind_labels, label);
-    if (found == kind_labels.end())
-        return failure("unknown variant `{}`, expected one of `{}`", label, join(kind_labels, "`, `"));
-    kind = static_cast<MountKind>(found - kind_labels.begin());
+    auto const found = kind_labelled(label);
+    if (!found)
+        return failure("unknown variant `{}`, expected one of `{}`", label, join(kind_labels(), "`, `"));
+    kind = *found;
     return {};
 }
 
@@ -96,11 +94,6 @@ Json written(auto const& text_or_flag)
     return text_or_flag;
 }
 
-}
-
-std::string_view kind_label(MountKind kind)
-{
-    return kind_labels[static_cast<size_t>(kind)];
 }
 
 std::string default_velto_server_url()

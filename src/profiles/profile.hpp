@@ -14,7 +14,7 @@ namespace velto {
 
 enum class MountKind { Velto, Smb, Nfs, Rclone, GoogleDrive, Dropbox, OneDrive, S3, Sftp, Custom };
 
-/// The kind as it is written in JSON.
+/// The kind as it is written in JSON. Each kind's row holds it (profiles/kinds.hpp).
 std::string_view kind_label(MountKind);
 
 std::string default_velto_server_url();

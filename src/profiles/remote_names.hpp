@@ -17,6 +17,7 @@ Result<std::set<std::string>> read_rclone_remote_names(std::string const& path);
 Result<std::optional<IniSection>> read_remote(Context const&, MountKind, std::string_view id);
 Result<bool> remote_exists(Context const&, MountKind, std::string_view id);
 
+// Each kind's own name for the functions above, for a caller that means one kind whatever a profile says.
 // clang-format off
 inline auto velto_remote_name(std::string_view id) { return remote_name(MountKind::Velto, id); }
 inline auto google_drive_remote_name(std::string_view id) { return remote_name(MountKind::GoogleDrive, id); }

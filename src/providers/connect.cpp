@@ -12,13 +12,13 @@ namespace velto {
 namespace {
 
 Result<MountProfile> save_before_connecting(
-    Context const& context, Provider const& provider, MountProfile const& edited)
+    Context const& context, SupportedKind const& kind, MountProfile const& edited)
 {
     auto const profiles = TRY(read_profiles(context));
     auto profile = TRY(normalize_profile(edited, profiles));
-    if (profile.kind != provider.kind)
-        return Failure(provider.wrong_kind);
-    TRY(check_remote_parameters(provider.parameters(profile)));
+    if (profile.kind != kind.kind)
+        return Failure(kind.wrong_kind);
+    TRY(check_remote_parameters(kind.remote_parameters(profile)));
 
     auto const stored = find_profile(profiles, profile.id);
     set_connected(profile, stored && stored->kind == profile.kind && is_connected(*stored));
@@ -28,12 +28,12 @@ Result<MountProfile> save_before_connecting(
 
 /// The connect may have waited long, so what it saved at first is never written again.
 Result<DisplayedRun> write_remote(
-    Context const& context, MountProfile const& profile, RemoteParameters const& parameters)
+    Context const& context, SupportedKind const& kind, MountProfile const& profile, RemoteParameters const& parameters)
 {
     auto const claim = claim_rclone_config(context);
     auto const profiles = TRY(read_profiles(context));
     if (TRY(find_profile(profiles, profile.id)).kind != profile.kind)
-        return Failure(provider_of(profile.kind).wrong_kind);
+        return Failure(kind.wrong_kind);
 
     auto run = TRY(save_remote(context, profile, parameters));
     if (run.outcome.success()) {
@@ -44,12 +44,13 @@ Result<DisplayedRun> write_remote(
     return run;
 }
 
-Completed reported(MountProfile const& profile, DisplayedRun const& run, std::string_view message)
+Completed reported(
+    SupportedKind const& kind, MountProfile const& profile, DisplayedRun const& run, std::string_view message)
 {
     return {
         .focus_id = profile.id,
         .report = {
-            .kind = std::string(provider_of(profile.kind).report_kind),
+            .kind = std::string(kind.report_kind),
             .target = profile.target,
             .command = run.display_line,
             .outcome = run.outcome,
@@ -62,15 +63,15 @@ Completed reported(MountProfile const& profile, DisplayedRun const& run, std::st
 
 Result<Completed> connect_profile(Context const& context, MountKind kind, MountProfile const& edited)
 {
-    auto const& provider = provider_of(kind);
-    auto const profile = TRY(save_before_connecting(context, provider, edited));
-    auto parameters = provider.parameters(profile);
+    auto const row = TRY(supported_kind(kind));
+    auto const profile = TRY(save_before_connecting(context, row, edited));
+    auto parameters = row.remote_parameters(profile);
 
     std::string consent_line;
-    if (provider.uses_oauth()) {
+    if (row.uses_oauth()) {
         auto const consent = TRY(ask_for_consent(context, profile));
         if (!consent.outcome.success())
-            return reported(profile, consent, provider.consent_failed);
+            return reported(row, profile, consent, row.consent_failed);
         consent_line = consent.display_line + '\n';
 
         auto token = TRY(extract_google_drive_token(consent.outcome.standard_output, consent.outcome.standard_error));
@@ -79,9 +80,9 @@ Result<Completed> connect_profile(Context const& context, MountKind kind, MountP
         parameters.push_back({ "config_refresh_token", "false" });
     }
 
-    auto setup = TRY(write_remote(context, profile, parameters));
+    auto setup = TRY(write_remote(context, row, profile, parameters));
     setup.display_line.insert(0, consent_line);
-    return reported(profile, setup, setup.outcome.success() ? provider.connected : provider.setup_failed);
+    return reported(row, profile, setup, setup.outcome.success() ? row.connect_succeeded : row.setup_failed);
 }
 
 }

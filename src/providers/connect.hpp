@@ -10,6 +10,7 @@ namespace velto {
 /// the report, and leaves the profile saved.
 Result<Completed> connect_profile(Context const&, MountKind, MountProfile const&);
 
+// The bridge has one connect command per kind, and each refuses a profile of another kind.
 // clang-format off
 inline auto connect_velto(Context const& context, MountProfile const& profile) { return connect_profile(context, MountKind::Velto, profile); }
 inline auto connect_google_drive(Context const& context, MountProfile const& profile) { return connect_profile(context, MountKind::GoogleDrive, profile); }

@@ -26,10 +26,11 @@ struct ConfigLine {
 
 void push_config_pair(ConfigLine& line, RemoteParameter const& parameter)
 {
-    auto const& [key, value] = parameter;
+    auto const& [key, value, field] = parameter;
+    // A secret key hides the whole value, and an address its password; what else a value looks like does not count.
     Secrets secrets;
     secrets.add(password_in_url(value));
-    auto const shown = is_secret_key(key) && !value.empty() ? std::string(redacted) : secrets.mask(value);
+    auto const shown = is_secret_key(key) && !value.empty() ? std::string(redacted) : secrets.mask_known(value);
     if (value.starts_with('-')) {
         // By itself, rclone would read the value as an option.
         line.push(fmt::format("{}={}", key, value), fmt::format("{}={}", key, shown));
@@ -39,15 +40,15 @@ void push_config_pair(ConfigLine& line, RemoteParameter const& parameter)
     }
 }
 
-ConfigLine create_or_update_line(MountProfile const& profile, RemoteParameters const& parameters,
-    std::optional<IniSection> const& stored, std::string const& config_path)
+ConfigLine create_or_update_line(SupportedKind const& kind, MountProfile const& profile,
+    RemoteParameters const& parameters, std::optional<IniSection> const& stored, std::string const& config_path)
 {
     ConfigLine line;
     line.push("config");
     line.push(stored ? "update" : "create");
     line.push(remote_name(profile.kind, profile.id));
     if (!stored)
-        line.push(provider_of(profile.kind).remote_type);
+        line.push(kind.remote_type);
 
     for (auto const& parameter : parameters) {
         // An empty value clears what the user has taken out of the profile.
@@ -78,9 +79,10 @@ Result<> run_delete(Context const& context, MountKind kind, std::string_view id)
 Result<> check_remote_parameters(RemoteParameters const& parameters)
 {
     auto const is_control = [](unsigned char byte) { return byte < 0x20 || byte == 0x7F; };
-    for (auto const& [key, value] : parameters) {
+    for (auto const& [key, value, field] : parameters) {
         if (std::ranges::any_of(value, is_control))
-            return failure("The field '{}' must not contain line breaks or other control characters.", key);
+            return failure("The field '{}' must not contain line breaks or other control characters.",
+                field.empty() ? key : field);
     }
     return {};
 }
@@ -89,28 +91,31 @@ Secrets secrets_of(Context const& context, MountProfile const& profile)
 {
     Secrets secrets;
     secrets.add(read_remote(context, profile.kind, profile.id).value_or(std::nullopt));
-    for (auto const& [key, value] : provider_of(profile.kind).parameters(profile))
-        secrets.add_parameter(key, value);
+    if (auto const kind = supported_kind(profile.kind)) {
+        for (auto const& parameter : kind->remote_parameters(profile))
+            secrets.add_parameter(parameter.key, parameter.value);
+    }
     return secrets;
 }
 
 Result<DisplayedRun> save_remote(
     Context const& context, MountProfile const& profile, RemoteParameters const& parameters)
 {
+    auto const kind = TRY(supported_kind(profile.kind));
     auto const config_path = TRY(rclone_config_path(context));
     auto secrets = secrets_of(context, profile);
-    for (auto const& [key, value] : parameters)
-        secrets.add_parameter(key, value);
+    for (auto const& parameter : parameters)
+        secrets.add_parameter(parameter.key, parameter.value);
 
     // Five kinds share one remote name, and an update cannot change a remote's type.
     auto stored = TRY(read_remote(context, profile.kind, profile.id));
-    if (stored && stored->value("type") != provider_of(profile.kind).remote_type) {
+    if (stored && stored->value("type") != kind.remote_type) {
         if (auto const deleted = run_delete(context, profile.kind, profile.id); !deleted)
             return Failure(secrets.mask(deleted.error()));
         stored.reset();
     }
 
-    auto const line = create_or_update_line(profile, parameters, stored, config_path);
+    auto const line = create_or_update_line(kind, profile, parameters, stored, config_path);
     auto const outcome = TRY(run_command(context, line.arguments, context.limits.rclone_call));
 
     // rclone may have renewed the token meanwhile.

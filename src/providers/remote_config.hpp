@@ -1,6 +1,6 @@
 #pragma once
 
-#include "providers/provider.hpp"
+#include "profiles/kinds.hpp"
 #include "rclone/runner.hpp"
 #include "rclone/secrets.hpp"
 
@@ -26,6 +26,7 @@ Result<DisplayedRun> save_remote(Context const&, MountProfile const&, RemotePara
 /// Succeeds at once when there is no such remote.
 Result<> delete_remote(Context const&, MountKind, std::string_view id);
 
+// Each kind's own name for `delete_remote`, for a caller that means one kind whatever a profile says.
 // clang-format off
 inline auto delete_velto_remote(Context const& context, std::string_view id) { return delete_remote(context, MountKind::Velto, id); }
 inline auto delete_google_drive_remote(Context const& context, std::string_view id) { return delete_remote(context, MountKind::GoogleDrive, id); }

@@ -75,16 +75,22 @@ std::string Secrets::mask(std::string_view text) const
     Strings lines;
     for (auto const line : split(text, '\n')) {
         auto const secret_start = start_of_secret(line);
-        auto& masked = lines.emplace_back();
-        for (auto rest = line.substr(0, secret_start); !rest.empty();) {
-            auto const secret = std::ranges::find_if(m_secrets, [&](auto& known) { return rest.starts_with(known); });
-            masked += secret == m_secrets.end() ? rest.substr(0, 1) : redacted;
-            rest.remove_prefix(secret == m_secrets.end() ? 1 : secret->size());
-        }
+        auto& masked = lines.emplace_back(mask_known(line.substr(0, secret_start)));
         if (secret_start != std::string_view::npos)
             masked += redacted;
     }
     return join(lines, "\n");
+}
+
+std::string Secrets::mask_known(std::string_view text) const
+{
+    std::string masked;
+    for (auto rest = text; !rest.empty();) {
+        auto const secret = std::ranges::find_if(m_secrets, [&](auto& known) { return rest.starts_with(known); });
+        masked += secret == m_secrets.end() ? rest.substr(0, 1) : redacted;
+        rest.remove_prefix(secret == m_secrets.end() ? 1 : secret->size());
+    }
+    return masked;
 }
 
 CommandOutcome Secrets::mask(CommandOutcome const& outcome) const

@@ -26,6 +26,8 @@ public:
 
     /// Masks the known secrets, and whatever stands where rclone prints one.
     std::string mask(std::string_view) const;
+    /// Masks the known secrets only: for a text that we wrote ourselves, where a value may look like anything.
+    std::string mask_known(std::string_view) const;
     CommandOutcome mask(CommandOutcome const&) const;
 
 private:

@@ -77,7 +77,9 @@ TEST_F(Commands, RefuseWithTheSentenceThatThePageKnows)
              { R"(connect_google_drive {"profile":{"name":"A","target":"X:"}})",
                  "Google Drive OAuth can only be used with googleDrive profiles." },
              { R"(connect_sftp {"profile":{"name":"A","target":"X:","kind":"sftp","sftpHost":"a\n[b]"}})",
-                 "The field 'host' must not contain line breaks or other control characters." },
+                 "The field 'SFTP host' must not contain line breaks or other control characters." },
+             { R"(connect_s3 {"profile":{"name":"A","target":"X:","kind":"s3","s3Bucket":"b","s3Region":"\u007f"}})",
+                 "The field 'S3 region' must not contain line breaks or other control characters." },
          }) {
         auto const [command, arguments] = split_once(line, ' ').value();
         EXPECT_EQ(sentence_of(call(std::string(command), arguments)), sentence) << line;

@@ -29,6 +29,20 @@ TEST_F(Profile, TakesTheTokenFileFromHomeOnlyWhenItIsNotGiven)
     EXPECT_EQ(profile_with().velto_token_file, "~/.config/quenta-s3/access-token");
 }
 
+TEST(Kind, IsReadAndWrittenAsItsLabel)
+{
+    Strings const labels { "velto", "smb", "nfs", "rclone", "googleDrive", "dropbox", "onedrive", "s3", "sftp",
+        "custom" };
+    for (size_t index = 0; index < labels.size(); ++index) {
+        auto const kind = static_cast<MountKind>(index);
+        EXPECT_EQ(kind_label(kind), labels[index]);
+        EXPECT_EQ(profile_with(fmt::format(R"("kind":"{}")", labels[index])).kind, kind) << labels[index];
+    }
+    EXPECT_EQ(sentence_of(read_profile(parse_json(R"({"kind":"sftp "})").value())),
+        "unknown variant `sftp `, expected one of `velto`, `smb`, `nfs`, `rclone`, `googleDrive`, `dropbox`, "
+        "`onedrive`, `s3`, `sftp`, `custom`");
+}
+
 TEST(Normalize, TrimsFillsAndCleans)
 {
     auto const edited = profile_with(R"("id":" p1 ", "name":"\u3000A b ", "kind":"dropbox", "sftpPort":" 22\n",

@@ -1,3 +1,4 @@
+import { spawnSync } from 'node:child_process';
 import { existsSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect } from 'vitest';
@@ -54,6 +55,13 @@ describe('a connect with keys', () => {
       expect(text).toContain('http://me:[redacted]@127.0.0.1:18780/a:b@c');
   });
 
+  test('shows a value as it is passed, however much it looks like a secret', async ({ user }) => {
+    const profile = await user.draft({ kind: 'sftp', sftpHost: 'h', sftpUser: 'token = x' });
+    const { command, stdout } = await user.start().act('connect_sftp', { profile });
+    expect(command).toContain("'user' 'token = x'");
+    expect(stdout).toContain('user = token = x');
+  });
+
   test('saves the profile even when rclone is missing', async ({ user }) => {
     const app = user.start({ env: { PATH: '/nowhere' } });
     await expect(app.call('connect_s3', { profile: await user.draft(keys) })).rejects.toThrow(
@@ -95,6 +103,46 @@ describe('a connect with consent', () => {
       expect(provider.consents.map((query) => query.get('client_id'))).toEqual([id, id]);
     },
   );
+
+  test("reads only Velto's rclone.conf, and keeps the client's secret off the command line", async ({
+    user,
+  }) => {
+    // The user's own rclone configuration, encrypted with the password "known-password".
+    user.write(
+      '.config/rclone/rclone.conf',
+      '# Encrypted rclone configuration File\n\nRCLONE_ENCRYPT_V0:\n' +
+        '5L5LWbsNlzI9wkEryhadaQKPl2EJiaQNBaKKWbwKI+JZ3yb/AcmHYM6na6jSpoIESuVTz8capwSuR1UZ',
+    );
+    const own = spawnSync('rclone', ['listremotes'], { env: user.env, encoding: 'utf8', input: '' });
+    expect(own.stderr).toContain('Enter configuration password');
+
+    const provider = await OAuthProvider.start(user);
+    const app = user.start();
+    const profile = await user.draft({
+      kind: 'dropbox',
+      dropboxClientId: 'my-app',
+      dropboxClientSecret: 'HUSH',
+    });
+    const connect = app.call('connect_dropbox', { profile });
+
+    await provider.browserOpened();
+    const [authorize] = user.rclone('authorize');
+    expect(authorize.commandLine.slice(1)).toEqual([
+      'authorize',
+      'dropbox',
+      '--config',
+      `${user.configDir}/rclone.conf`,
+      '',
+    ]);
+    await provider.approve();
+
+    const { action } = await connect;
+    expect(action).toMatchObject({ success: true, message: "Dropbox connected for 'Photos'." });
+    expect(action!.command).toContain("rclone 'authorize' 'dropbox' 'my-app' '***'\n");
+    expect(JSON.stringify(action)).not.toContain('HUSH');
+    expect(provider.consents.map((query) => query.get('client_id'))).toEqual(['my-app']);
+    expect(provider.clients).toEqual(['my-app:HUSH']);
+  });
 
   test('neither undoes a save nor brings back a profile deleted meanwhile', async ({ user }) => {
     const provider = await OAuthProvider.start(user);
@@ -185,7 +233,7 @@ describe('a OneDrive connect', () => {
       onedriveClientSecret: 'HUSH',
     });
 
-    user.script('rclone', rclone(`${grant}; echo "refused $4" >&2; exit 3`));
+    user.script('rclone', rclone(`${grant}; echo "refused $RCLONE_ONEDRIVE_CLIENT_SECRET" >&2; exit 3`));
     expect(await app.act('connect_onedrive', { profile })).toMatchObject({
       code: 3,
       stdout: '[redacted]',

@@ -1,6 +1,6 @@
 import { once } from 'node:events';
 import { existsSync, readFileSync, rmSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { createServer, type IncomingMessage } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { freePort, type Sandbox, until } from './sandbox';
 
@@ -10,8 +10,10 @@ const rclonePort = 53682;
 export class OAuthProvider {
   /** The queries of the consent pages that were shown. */
   readonly consents: URLSearchParams[] = [];
+  /** The client id and secret of each request for a token, joined by ":". */
+  readonly clients: string[] = [];
 
-  private readonly server = createServer((request, response) => {
+  private readonly server = createServer(async (request, response) => {
     const { pathname, searchParams } = new URL(request.url!, 'http://provider');
     if (pathname === '/consent') {
       this.consents.push(searchParams);
@@ -19,6 +21,14 @@ export class OAuthProvider {
       response.writeHead(302, { location: back }).end();
     } else {
       const serial = this.consents.length;
+      // A client sends its login either as a header or in the form.
+      const form = new URLSearchParams(await text(request));
+      const login = request.headers.authorization?.replace(/^Basic /, '');
+      this.clients.push(
+        login
+          ? Buffer.from(login, 'base64').toString()
+          : `${form.get('client_id')}:${form.get('client_secret')}`,
+      );
       const token = {
         access_token: `ACCESS-${serial}`,
         refresh_token: `REFRESH-${serial}`,
@@ -57,4 +67,10 @@ export class OAuthProvider {
     // rclone may leave before it has finished its page of thanks.
     await fetch(address, { headers: { connection: 'close' } }).catch(() => {});
   }
+}
+
+async function text(request: IncomingMessage): Promise<string> {
+  let body = '';
+  for await (const chunk of request.setEncoding('utf8')) body += chunk;
+  return body;
 }

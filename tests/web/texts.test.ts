@@ -33,6 +33,10 @@ test.each([
   ["Saved profile '일'.", "프로파일 '일'을(를) 저장했습니다."],
   ["Failed to read 'a': b': c", "'a': b' 읽기 실패: c"],
   ['Failed to read mount table: x', '마운트 테이블 읽기 실패: x'],
+  [
+    "The field 'SFTP user' must not contain line breaks or other control characters.",
+    "'SFTP user' 항목에는 줄바꿈이나 다른 제어 문자를 넣을 수 없습니다.",
+  ],
   ['Prefetched 1 file(s), 4096 byte(s) total.', '1개 파일, 총 4096바이트를 프리패치했습니다.'],
   [
     'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',

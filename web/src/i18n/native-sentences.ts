@@ -91,6 +91,10 @@ export const exactMessages = new Map<string, TextKey>([
 /** Sentences with values in them. The first match wins, and its named groups fill the text's markers. */
 export const messagePatterns: [RegExp, TextKey][] = [
   [/^Profile '(?<id>.+)' was not found\.$/, 'errors.profileNotFound'],
+  [
+    /^The field '(?<field>.+)' must not contain line breaks or other control characters\.$/,
+    'errors.fieldHasControlCharacters',
+  ],
   [/^Failed to create target directory '(?<target>.+)': (?<error>.+)$/, 'errors.createTargetFailed'],
   [/^Failed to create sync root directory: (?<error>.+)$/, 'errors.failedToCreateSyncRootDir'],
   [/^Placeholder path '(?<path>.*)' names no file or folder\.$/, 'errors.placeholderPathNamesNothing'],

@@ -119,6 +119,8 @@ export const messages = {
     sftpOnlySftpKind: 'SFTP connect can only be used with sftp profiles.',
     sftpConnectBeforeMount: 'Connect SFTP before mounting this profile.',
     sftpRemoteMissing: 'SFTP remote is missing from the app config. Reconnect SFTP first.',
+    fieldHasControlCharacters:
+      "The field '{{field}}' must not contain line breaks or other control characters.",
     vfsControlsNeedMount: 'Mount this profile before using VFS cache controls.',
     keepLocalPathRequired: 'Add at least one Keep Local path before prefetching.',
     keepLocalPathEmpty: 'Keep Local path is empty.',
