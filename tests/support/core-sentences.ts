@@ -104,6 +104,16 @@ function expressionEnd(code: string, from: number): number {
   return code.length;
 }
 
+/** The index of the bracket that closes a call whose arguments start at `from`. */
+function callEnd(code: string, from: number): number {
+  let depth = 0;
+  for (let at = from; at < code.length; at++) {
+    if ('([{'.includes(code[at])) depth++;
+    else if (')]}'.includes(code[at]) && depth-- === 0) return at;
+  }
+  return code.length;
+}
+
 const literalsIn = (code: string) => [...code.matchAll(/"#(\d+)"/g)].map(([, index]) => Number(index));
 
 /**
@@ -130,8 +140,15 @@ export function sentencesOf({ code, literals }: ScannedSource): Literal[] {
     const from = assignment.index + assignment[0].length;
     add(literalsIn(code.slice(from, expressionEnd(code, from))));
   }
+  // The message of a static_assert is for whoever builds Velto, never for the page.
+  const forTheCompiler = new Set(
+    [...code.matchAll(/\bstatic_assert\(/g)].flatMap((call) => {
+      const from = call.index + call[0].length;
+      return literalsIn(code.slice(from, callEnd(code, from)));
+    }),
+  );
   literals.forEach(({ text }, index) => {
-    if (/^\p{Lu}[^\n]* [^\n]*\.$/u.test(text)) chosen.add(index);
+    if (/^\p{Lu}[^\n]* [^\n]*\.$/u.test(text) && !forTheCompiler.has(index)) chosen.add(index);
   });
   return [...chosen]
     .sort((a, b) => a - b)

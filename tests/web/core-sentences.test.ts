@@ -19,10 +19,6 @@ const untranslated = new Map([
   ['Velto is quitting, so the mount stays.', 'Only while Velto quits, when the page goes away.'],
   ['Ended after {} s without a result.', 'Ends the error output of a run, which the page shows as it is.'],
   ['Ended because Velto is quitting.', 'Ends the error output of a run, which the page shows as it is.'],
-  [
-    "The field '{}' must not contain line breaks or other control characters.",
-    "Its value is rclone's name of the parameter, for which the page has no text.",
-  ],
 ]);
 
 const rowOf = (message: string) =>
@@ -57,6 +53,7 @@ test('the sentences are found on every way to the page, whole, and without the r
         constexpr Row rows[] { { .slug = "drive", .sentence = "A sentence of a table." }, { "s3", "Another one." } };
         tray.add("Show Velto");
         std::string remark = "not a sentence.";
+        static_assert(sizeof(Row) > 0, "Told to whoever builds it.");
     }`;
   expect(sentencesOf(scanSource(source, 'fixture.cpp')).map(({ text }) => text)).toEqual([
     'Whole sentence {}.',
