@@ -2,6 +2,7 @@
 
 #include "profiles/keep_local_list.hpp"
 #include "profiles/kinds.hpp"
+#include "platform/environment.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +52,7 @@ Result<> validate(MountProfile const& profile)
         return failure("Profile name is required.");
     if (profile.target.empty())
         return failure("Target path is required.");
+    TRY(check_target(profile.target));
     TRY(supported_kind(profile.kind));
 
     if (is_given_without(profile.google_drive_client_secret, profile.google_drive_client_id))
@@ -68,6 +70,20 @@ Result<> validate(MountProfile const& profile)
     return {};
 }
 
+}
+
+Result<> check_target(std::string_view target)
+{
+    using platform::paths;
+
+    // Before anything else looks at it: a path beyond the limit would only fail later, and slowly.
+    if (!paths.fits_limit(target))
+        return failure("Target path is longer than the system allows.");
+    if (paths.is_windows() && !paths.is_absolute(target) && !paths.is_drive(target))
+        return failure(R"(Target must be a drive letter such as V: or a full path such as C:\Users\you\Drive.)");
+    if (!paths.is_absolute(target))
+        return failure("Target must be a full path, such as /home/you/Drive.");
+    return {};
 }
 
 Result<MountProfile> normalize_profile(MountProfile profile, std::span<MountProfile const> stored)

@@ -20,11 +20,22 @@ namespace velto::platform {
 namespace {
 
 constexpr mode_t private_file_mode = 0600;
+constexpr std::string_view not_regular = "it is not a regular file";
 
 Result<Handle> open_path(std::string const& path, int flags)
 {
     auto const* name = TRY(to_system_text(path));
     return own(uninterrupted([&] { return open(name, flags | O_CLOEXEC, private_file_mode); }));
+}
+
+Result<> require_regular(Handle const& file)
+{
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0)
+        return system_failure();
+    if (!S_ISREG(status.st_mode))
+        return Failure(std::string(not_regular));
+    return {};
 }
 
 Result<> set_permissions(Handle const& file, FilePermissions const& permissions)
@@ -77,7 +88,11 @@ bool is_missing(std::string const& path)
 
 Result<File> File::open_for_reading(std::string const& path)
 {
-    auto handle = TRY(open_path(path, O_RDONLY));
+    // Opening a FIFO would wait for a writer, and reading a device may never end.
+    auto handle = TRY(open_path(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    TRY(require_regular(handle));
+    if (fcntl(handle.get(), F_SETFL, fcntl(handle.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+        return system_failure();
     posix_fadvise(
         handle.get(), 0, 0, POSIX_FADV_SEQUENTIAL); // Through a mount, reading further ahead saves round trips.
     return File(std::move(handle));
@@ -120,9 +135,12 @@ Result<> replace_file(std::string const& path, std::string_view content)
 
 Result<> replace_file(std::string const& path, std::string_view content, std::optional<FilePermissions> permissions)
 {
-    // A file that the user has linked from elsewhere stays linked.
+    // A file that the user has linked from elsewhere stays linked. But a link that leads to a device or a folder
+    // must not have that replaced.
     std::array<char, PATH_MAX> resolved {};
     std::string const file = realpath(TRY(to_system_text(path)), resolved.data()) != nullptr ? resolved.data() : path;
+    if (auto const info = inspect(file); info && info->kind != FileKind::Regular)
+        return Failure(std::string(not_regular));
 
     // The temporary name is fixed so that crashes leave one stray file at most. The lock keeps a second instance of
     // the application from writing it at the same time.
@@ -136,6 +154,33 @@ Result<> replace_file(std::string const& path, std::string_view content, std::op
     else
         std::ignore = remove_file(temporary);
     return outcome;
+}
+
+FileLock::~FileLock()
+{
+    // Closing the last descriptor lets go of the lock.
+}
+
+Result<std::optional<FileLock>> FileLock::lock(std::string const& path, Wait wait)
+{
+    auto handle = TRY(open_path(path, O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY));
+    TRY(require_regular(handle));
+    if (uninterrupted([&] { return flock(handle.get(), LOCK_EX | (wait == Wait::Yes ? 0 : LOCK_NB)); }) != 0) {
+        if (errno == EWOULDBLOCK)
+            return std::nullopt;
+        return system_failure();
+    }
+    return FileLock(std::move(handle));
+}
+
+Result<FileLock> FileLock::acquire(std::string const& path)
+{
+    return std::move(*TRY(lock(path, Wait::Yes)));
+}
+
+Result<std::optional<FileLock>> FileLock::try_acquire(std::string const& path)
+{
+    return lock(path, Wait::No);
 }
 
 Result<> overwrite_in_file(std::string const& path, uint64_t offset, std::string_view bytes)
