@@ -69,13 +69,10 @@ public:
     static Result<std::optional<FileLock>> try_acquire(std::string const& path);
 
     FileLock(FileLock&&) noexcept = default;
-    FileLock& operator=(FileLock&&) noexcept = default;
+    FileLock& operator=(FileLock&&) = delete;
     ~FileLock();
 
 private:
-    enum class Wait { No, Yes };
-    static Result<std::optional<FileLock>> lock(std::string const& path, Wait);
-
     explicit FileLock(Handle handle)
         : m_handle(std::move(handle))
     {

@@ -76,8 +76,8 @@ Result<ProfilesLock> lock_profiles_in(Context const& context, std::string const&
     if (!lock) {
         // The other process is between a read and a write, which takes moments. Should it be one of our own
         // commands after all, that has stepped aside against the rule, it can then come back and let go.
-        lock = TRY(context.queue.step_aside([&] { return platform::FileLock::acquire(path); })
-                .or_explain("Failed to lock '{}': {}", path));
+        lock.emplace(TRY(context.queue.step_aside([&] { return platform::FileLock::acquire(path); })
+                .or_explain("Failed to lock '{}': {}", path)));
     }
     return ProfilesLock(std::move(lock));
 }

@@ -1,8 +1,8 @@
 #include "profiles/normalize.hpp"
 
+#include "platform/environment.hpp"
 #include "profiles/keep_local_list.hpp"
 #include "profiles/kinds.hpp"
-#include "platform/environment.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -79,11 +79,11 @@ Result<> check_target(std::string_view target)
     // Before anything else looks at it: a path beyond the limit would only fail later, and slowly.
     if (!paths.fits_limit(target))
         return failure("Target path is longer than the system allows.");
-    if (paths.is_windows() && !paths.is_absolute(target) && !paths.is_drive(target))
+    if (paths.is_absolute(target) || paths.is_drive(target))
+        return {};
+    if (paths.is_windows())
         return failure(R"(Target must be a drive letter such as V: or a full path such as C:\Users\you\Drive.)");
-    if (!paths.is_absolute(target))
-        return failure("Target must be a full path, such as /home/you/Drive.");
-    return {};
+    return failure("Target must be a full path, such as /home/you/Drive.");
 }
 
 Result<MountProfile> normalize_profile(MountProfile profile, std::span<MountProfile const> stored)

@@ -31,7 +31,8 @@ private:
 
 TEST_F(Commands, SaveAndDeleteAnswerWithTheDashboardAndKeepTheTrayInStep)
 {
-    auto const saved = call("save_profile", R"({"profile":{"id":" p1 ","name":" A_b ","target":"TARGET"},"x":1})").value();
+    auto const saved
+        = call("save_profile", R"({"profile":{"id":" p1 ","name":" A_b ","target":"TARGET"},"x":1})").value();
     EXPECT_EQ(compact_json(saved["action"]),
         replace_all(R"({"kind":"save","target":"TARGET","command":"profiles.json update","success":true,"stdout":"",)"
                     R"("stderr":"","code":0,"message":"Saved profile 'A_b'."})",
@@ -89,7 +90,8 @@ TEST_F(Commands, RefuseWithTheSentenceThatThePageKnows)
 
 TEST_F(Commands, SwitchAutostartOffOnly)
 {
-    ASSERT_TRUE(call("save_profile", R"({"profile":{"id":"p1","name":"A","target":"TARGET","autostartEnabled":true}})"));
+    ASSERT_TRUE(
+        call("save_profile", R"({"profile":{"id":"p1","name":"A","target":"TARGET","autostartEnabled":true}})"));
     auto const toggled = call("toggle_autostart", R"({"id":"p1"})").value();
     EXPECT_EQ(toggled["action"]["message"], "Autostart disabled for 'A'.");
     EXPECT_EQ(toggled["profiles"][0]["autostartEnabled"], false);

@@ -78,9 +78,10 @@ describe.concurrent('a mount', () => {
     expect(statSync(join(user.configDir, log)).mode & 0o777).toBe(0o600);
   });
 
-  test.for(['trailing/', 'relative', '-dash', 'link/below', 'link'])(
+  test.for(['trailing/', 'double//slash', 'link/below', 'link'])(
     'is seen and ended when its target is spelled %s',
-    async (target, { user }) => {
+    async (spelling, { user }) => {
+      const target = `${user.home}/${spelling}`;
       symlinkSync(user.folder('real place'), user.path('link'));
       const app = user.start();
       const { id } = await user.mount(app, await startWebDav(user), { target });

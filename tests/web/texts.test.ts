@@ -33,6 +33,10 @@ test.each([
   ["Saved profile '일'.", "프로파일 '일'을(를) 저장했습니다."],
   ["Failed to read 'a': b': c", "'a': b' 읽기 실패: c"],
   ['Failed to read mount table: x', '마운트 테이블 읽기 실패: x'],
+  [
+    'Target must be a drive letter such as V: or a full path such as C:\\Users\\you\\Drive.',
+    '대상에는 V: 같은 드라이브 문자나 C:\\Users\\you\\Drive 같은 전체 경로를 입력하세요.',
+  ],
   ['Prefetched 1 file(s), 4096 byte(s) total.', '1개 파일, 총 4096바이트를 프리패치했습니다.'],
   [
     "Failed to read '{{error}} $t(app.lang.ko)': $& {{path}}",

@@ -38,6 +38,25 @@ Result<> require_regular(Handle const& file)
     return {};
 }
 
+enum class LockWait { No, Yes };
+
+Result<Handle> open_lock_file(std::string const& path)
+{
+    auto file = TRY(open_path(path, O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY));
+    TRY(require_regular(file));
+    return file;
+}
+
+/// False when another holds the lock and the caller would not wait.
+Result<bool> take_lock(Handle const& file, LockWait wait)
+{
+    if (uninterrupted([&] { return flock(file.get(), LOCK_EX | (wait == LockWait::Yes ? 0 : LOCK_NB)); }) == 0)
+        return true;
+    if (errno == EWOULDBLOCK)
+        return false;
+    return system_failure();
+}
+
 Result<> set_permissions(Handle const& file, FilePermissions const& permissions)
 {
     // Only root may give a file away, while anyone may choose among their own groups.
@@ -161,26 +180,19 @@ FileLock::~FileLock()
     // Closing the last descriptor lets go of the lock.
 }
 
-Result<std::optional<FileLock>> FileLock::lock(std::string const& path, Wait wait)
-{
-    auto handle = TRY(open_path(path, O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY));
-    TRY(require_regular(handle));
-    if (uninterrupted([&] { return flock(handle.get(), LOCK_EX | (wait == Wait::Yes ? 0 : LOCK_NB)); }) != 0) {
-        if (errno == EWOULDBLOCK)
-            return std::nullopt;
-        return system_failure();
-    }
-    return FileLock(std::move(handle));
-}
-
 Result<FileLock> FileLock::acquire(std::string const& path)
 {
-    return std::move(*TRY(lock(path, Wait::Yes)));
+    auto file = TRY(open_lock_file(path));
+    TRY(take_lock(file, LockWait::Yes));
+    return FileLock(std::move(file));
 }
 
 Result<std::optional<FileLock>> FileLock::try_acquire(std::string const& path)
 {
-    return lock(path, Wait::No);
+    auto file = TRY(open_lock_file(path));
+    if (!TRY(take_lock(file, LockWait::No)))
+        return std::nullopt;
+    return FileLock(std::move(file));
 }
 
 Result<> overwrite_in_file(std::string const& path, uint64_t offset, std::string_view bytes)

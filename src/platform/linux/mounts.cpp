@@ -39,7 +39,8 @@ MountTable mounts_that_could_hang(MountTable const& mounts)
 {
     auto const home = config_home().value_or("");
     MountTable risky;
-    std::ranges::copy_if(mounts, std::back_inserter(risky), [&](MountRecord const& mount) { return !lies_in(home, mount); });
+    std::ranges::copy_if(
+        mounts, std::back_inserter(risky), [&](MountRecord const& mount) { return !lies_in(home, mount); });
     return risky;
 }
 

@@ -50,6 +50,28 @@ Failure not_regular()
     return failure("it is not a regular file");
 }
 
+enum class LockWait { No, Yes };
+
+Result<Handle> open_lock_file(std::string const& path)
+{
+    auto file = TRY(open_path(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    if (!is_disk_file(file.get()))
+        return not_regular();
+    return file;
+}
+
+/// False when another holds the lock and the caller would not wait.
+Result<bool> take_lock(Handle const& file, LockWait wait)
+{
+    DWORD const flags = LOCKFILE_EXCLUSIVE_LOCK | (wait == LockWait::Yes ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+    OVERLAPPED whole {};
+    if (LockFileEx(file.get(), flags, 0, MAXDWORD, MAXDWORD, &whole))
+        return true;
+    if (GetLastError() == ERROR_LOCK_VIOLATION)
+        return false;
+    return system_failure();
+}
+
 Result<> move_over(std::wstring const& source, std::wstring const& destination)
 {
     // Virus scanners and indexers open a new file for a moment, and it cannot be moved meanwhile.
@@ -74,8 +96,8 @@ Result<FileInfo> inspect(std::string const& path)
     if (!GetFileInformationByHandle(file.get(), &info))
         return system_failure();
     auto const kind = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::Directory
-        : is_disk_file(file.get())                                      ? FileKind::Regular
-                                                                        : FileKind::Other;
+        : is_disk_file(file.get())                                     ? FileKind::Regular
+                                                                       : FileKind::Other;
     return FileInfo { kind, since_1970(info.ftLastWriteTime) };
 }
 
@@ -145,29 +167,19 @@ FileLock::~FileLock()
     }
 }
 
-Result<std::optional<FileLock>> FileLock::lock(std::string const& path, Wait wait)
-{
-    auto file = TRY(open_path(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL));
-    if (!is_disk_file(file.get()))
-        return not_regular();
-    DWORD const flags = LOCKFILE_EXCLUSIVE_LOCK | (wait == Wait::Yes ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
-    OVERLAPPED whole {};
-    if (!LockFileEx(file.get(), flags, 0, MAXDWORD, MAXDWORD, &whole)) {
-        if (GetLastError() == ERROR_LOCK_VIOLATION)
-            return std::nullopt;
-        return system_failure();
-    }
-    return FileLock(std::move(file));
-}
-
 Result<FileLock> FileLock::acquire(std::string const& path)
 {
-    return std::move(*TRY(lock(path, Wait::Yes)));
+    auto file = TRY(open_lock_file(path));
+    TRY(take_lock(file, LockWait::Yes));
+    return FileLock(std::move(file));
 }
 
 Result<std::optional<FileLock>> FileLock::try_acquire(std::string const& path)
 {
-    return lock(path, Wait::No);
+    auto file = TRY(open_lock_file(path));
+    if (!TRY(take_lock(file, LockWait::No)))
+        return std::nullopt;
+    return FileLock(std::move(file));
 }
 
 Result<> overwrite_in_file(std::string const& path, uint64_t offset, std::string_view bytes)
