@@ -39,7 +39,12 @@ describe.concurrent('real storage', () => {
 
     for (const doomed of [id, fresh.id]) await app.call('delete_profile', { id: doomed });
     expect(user.readConfig('rclone.conf').trim()).toBe('');
-    expect(readdirSync(user.configDir)).toEqual(['profiles.json', 'rclone.conf', 'remote-control.json']);
+    expect(readdirSync(user.configDir).sort()).toEqual([
+      'profiles.json',
+      'profiles.lock',
+      'rclone.conf',
+      'remote-control.json',
+    ]);
   });
 });
 
