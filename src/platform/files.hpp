@@ -81,9 +81,9 @@ private:
     Handle m_handle;
 };
 
-/// Gives the file this content, readable by its owner only. A link keeps leading to it, and what is there must be a
-/// regular file or nothing. Whatever happens, even a crash or a full disk, the file
-/// is afterwards either wholly the old one or wholly the new one.
+/// Gives the file this content, readable by its owner only. Whatever happens, even a crash or a full disk, the file
+/// is afterwards either wholly the old one or wholly the new one. What is there, or where a link to it leads, must be
+/// a regular file or nothing.
 Result<> replace_file(std::string const& path, std::string_view content);
 
 /// Changes bytes in place, without disturbing a process that is writing further on in the file.
