@@ -1,5 +1,7 @@
 #include "base/path_syntax.hpp"
 
+#include "base/utf8.hpp"
+
 namespace velto {
 
 bool PathSyntax::is_drive(std::string_view path) const
@@ -7,6 +9,17 @@ bool PathSyntax::is_drive(std::string_view path) const
     if (!is_windows() || path.size() != 2 || path[1] != ':')
         return false;
     return (path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z');
+}
+
+bool PathSyntax::fits_limit(std::string_view path) const
+{
+    // Linux's PATH_MAX counts the closing NUL; the wide functions of Windows take at most 32767 units. UTF-8 never has
+    // fewer bytes than UTF-16 has units, so only a long path needs converting.
+    constexpr size_t posix_limit = 4095;
+    constexpr size_t windows_limit = 32767;
+    if (!is_windows())
+        return path.size() <= posix_limit;
+    return path.size() <= windows_limit || to_utf16(path).size() <= windows_limit;
 }
 
 size_t PathSyntax::find_separator(std::string_view path, size_t from) const

@@ -22,8 +22,16 @@ public:
         std::vector<std::string_view> names; ///< Without the "." ones.
     };
 
+    bool is_windows() const { return m_separator == '\\'; }
+
     Parts parse(std::string_view path) const;
     bool is_absolute(std::string_view path) const;
+
+    /// A drive letter alone, such as `V:`; only Windows has them.
+    bool is_drive(std::string_view) const;
+
+    /// Whether the system can take a path this long at all: Linux counts bytes, Windows UTF-16 units.
+    bool fits_limit(std::string_view path) const;
 
     /// Whether two paths differ only in separators, "." components and the case of a drive letter.
     bool are_equal(std::string_view, std::string_view) const;
@@ -54,9 +62,7 @@ private:
     {
     }
 
-    bool is_windows() const { return m_separator == '\\'; }
     bool is_separator(char character) const { return character == '/' || character == m_separator; }
-    bool is_drive(std::string_view) const;
     size_t find_separator(std::string_view path, size_t from) const;
     std::string_view prefix_of(std::string_view path) const;
 

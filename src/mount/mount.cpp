@@ -8,6 +8,7 @@
 #include "platform/mounts.hpp"
 #include "platform/read_file.hpp"
 #include "profiles/kinds.hpp"
+#include "profiles/normalize.hpp"
 #include "profiles/remote_names.hpp"
 #include "profiles/store.hpp"
 #include "rclone/secrets.hpp"
@@ -66,6 +67,7 @@ std::string complaint_in(Context const& context, MountProfile const& profile, st
 
 Result<> start_mount(Context const& context, MountProfile const& profile, MountCommand const& command)
 {
+    TRY(check_target(profile.target));
     if (auto const usable = platform::check_mount_target(profile.target); !usable)
         return start_failure(usable.error());
     if (profile.auto_create_target) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@ bool is_missing(std::string const& path);
 /// Other processes may read, write and delete the file while it is open.
 class File {
 public:
+    /// Only a regular file. Opening never waits, not even for a FIFO or a device that something has put there.
     static Result<File> open_for_reading(std::string const& path);
 
     /// An empty file that only its owner can read, in place of any that was there.
@@ -56,8 +58,32 @@ private:
     Handle m_handle;
 };
 
+/// An advisory lock on a file, for processes that take turns at something. It is let go when the object goes, or when
+/// the process ends in any way.
+class FileLock {
+public:
+    /// Creates the file when it is missing, readable by its owner only, and waits while another holds the lock.
+    static Result<FileLock> acquire(std::string const& path);
+
+    /// Nothing when another holds the lock.
+    static Result<std::optional<FileLock>> try_acquire(std::string const& path);
+
+    FileLock(FileLock&&) noexcept = default;
+    FileLock& operator=(FileLock&&) = delete;
+    ~FileLock();
+
+private:
+    explicit FileLock(Handle handle)
+        : m_handle(std::move(handle))
+    {
+    }
+
+    Handle m_handle;
+};
+
 /// Gives the file this content, readable by its owner only. Whatever happens, even a crash or a full disk, the file
-/// is afterwards either wholly the old one or wholly the new one.
+/// is afterwards either wholly the old one or wholly the new one. What is there, or where a link to it leads, must be
+/// a regular file or nothing.
 Result<> replace_file(std::string const& path, std::string_view content);
 
 /// Changes bytes in place, without disturbing a process that is writing further on in the file.

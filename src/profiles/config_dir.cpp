@@ -13,6 +13,9 @@ namespace {
 
 constexpr std::string_view profiles_name = "profiles.json";
 constexpr std::string_view rclone_config_name = "rclone.conf";
+constexpr std::string_view profiles_lock_name = "profiles.lock";
+
+thread_local int profiles_locks_held = 0;
 
 Result<> copy_if_missing(std::string const& source, std::string const& destination)
 {
@@ -32,6 +35,8 @@ void migrate_legacy_files(std::string_view config_home, std::string_view folder)
 
 }
 
+Result<ProfilesLock> lock_profiles_in(Context const&, std::string const& folder);
+
 Result<std::string> app_config_dir(Context const& context)
 {
     if (!context.config_home)
@@ -40,9 +45,46 @@ Result<std::string> app_config_dir(Context const& context)
     auto folder = paths.join(*context.config_home, settings::bundle_identifier);
     TRY(platform::create_directories(folder, platform::Access::OwnerOnly)
             .or_explain("Failed to create config directory '{}': {}", folder));
-    if (platform::is_missing(paths.join(folder, profiles_name)))
-        migrate_legacy_files(*context.config_home, folder);
+    if (platform::is_missing(paths.join(folder, profiles_name))) {
+        // Another process may save the first profiles meanwhile, and they must not be replaced by old ones. A lock
+        // that cannot be had only puts the migration off until the next call.
+        if (auto const lock = lock_profiles_in(context, folder))
+            migrate_legacy_files(*context.config_home, folder);
+    }
     return folder;
+}
+
+ProfilesLock::ProfilesLock(std::optional<platform::FileLock> lock)
+    : m_lock(std::move(lock))
+{
+    ++profiles_locks_held;
+}
+
+ProfilesLock::~ProfilesLock()
+{
+    if (m_is_held)
+        --profiles_locks_held;
+}
+
+Result<ProfilesLock> lock_profiles_in(Context const& context, std::string const& folder)
+{
+    if (profiles_locks_held > 0)
+        return ProfilesLock(std::nullopt);
+
+    auto const path = paths.join(folder, profiles_lock_name);
+    auto lock = TRY(platform::FileLock::try_acquire(path).or_explain("Failed to lock '{}': {}", path));
+    if (!lock) {
+        // The other process is between a read and a write, which takes moments. Should it be one of our own
+        // commands after all, that has stepped aside against the rule, it can then come back and let go.
+        lock.emplace(TRY(context.queue.step_aside([&] { return platform::FileLock::acquire(path); })
+                .or_explain("Failed to lock '{}': {}", path)));
+    }
+    return ProfilesLock(std::move(lock));
+}
+
+Result<ProfilesLock> lock_profiles(Context const& context)
+{
+    return lock_profiles_in(context, TRY(app_config_dir(context)));
 }
 
 Result<std::string> app_config_file(Context const& context, std::string_view name)

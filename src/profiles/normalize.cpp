@@ -1,5 +1,6 @@
 #include "profiles/normalize.hpp"
 
+#include "platform/environment.hpp"
 #include "profiles/keep_local_list.hpp"
 #include "profiles/kinds.hpp"
 
@@ -51,6 +52,7 @@ Result<> validate(MountProfile const& profile)
         return failure("Profile name is required.");
     if (profile.target.empty())
         return failure("Target path is required.");
+    TRY(check_target(profile.target));
     auto const own = TRY(supported_kind(profile.kind));
 
     for (auto const& row : supported_kinds()) {
@@ -64,6 +66,20 @@ Result<> validate(MountProfile const& profile)
     return {};
 }
 
+}
+
+Result<> check_target(std::string_view target)
+{
+    using platform::paths;
+
+    // Before anything else looks at it: a path beyond the limit would only fail later, and slowly.
+    if (!paths.fits_limit(target))
+        return failure("Target path is longer than the system allows.");
+    if (paths.is_absolute(target) || paths.is_drive(target))
+        return {};
+    if (paths.is_windows())
+        return failure(R"(Target must be a drive letter such as V: or a full path such as C:\Users\you\Drive.)");
+    return failure("Target must be a full path, such as /home/you/Drive.");
 }
 
 Result<MountProfile> normalize_profile(MountProfile profile, std::span<MountProfile const> stored)

@@ -8,4 +8,8 @@ namespace velto {
 /// none of the `stored` profiles has.
 Result<MountProfile> normalize_profile(MountProfile, std::span<MountProfile const> stored = {});
 
+/// Refuses a target that names no fixed place: a relative one would be taken in whatever folder Velto was started
+/// from. Checked again at mounting, for profiles that were stored before.
+Result<> check_target(std::string_view target);
+
 }

@@ -1,5 +1,6 @@
 #include "providers/connect.hpp"
 
+#include "profiles/config_dir.hpp"
 #include "profiles/kinds.hpp"
 #include "profiles/normalize.hpp"
 #include "profiles/store.hpp"
@@ -14,6 +15,7 @@ namespace {
 Result<MountProfile> save_before_connecting(
     Context const& context, SupportedKind const& kind, MountProfile const& edited)
 {
+    auto const lock = TRY(lock_profiles(context));
     auto const profiles = TRY(read_profiles(context));
     auto profile = TRY(normalize_profile(edited, profiles));
     if (profile.kind != kind.kind)
@@ -38,6 +40,7 @@ Result<DisplayedRun> write_remote(
     auto run = TRY(save_remote(context, profile, parameters));
     if (run.outcome.success()) {
         // Reading derives the connected flag from the new remote.
+        auto const lock = TRY(lock_profiles(context));
         auto const connected_profiles = TRY(read_profiles(context));
         TRY(write_profiles(context, connected_profiles));
     }

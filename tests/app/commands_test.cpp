@@ -13,11 +13,12 @@ using testing::StartsWith;
 
 class Commands : public InHome {
 protected:
+    /// TARGET in the arguments stands for a target that this system takes.
     Result<Json> call(std::string command, std::string_view arguments = "{}")
     {
         std::promise<Result<Json>> answer;
         auto result = answer.get_future();
-        m_application.call(std::move(command), parse_json(arguments).value(),
+        m_application.call(std::move(command), parse_json(replace_all(arguments, "TARGET", some_target)).value(),
             [&](Result<Json> const& value) { answer.set_value(value); });
         return result.get();
     }
@@ -30,10 +31,12 @@ private:
 
 TEST_F(Commands, SaveAndDeleteAnswerWithTheDashboardAndKeepTheTrayInStep)
 {
-    auto const saved = call("save_profile", R"({"profile":{"id":" p1 ","name":" A_b ","target":"X:"},"x":1})").value();
+    auto const saved
+        = call("save_profile", R"({"profile":{"id":" p1 ","name":" A_b ","target":"TARGET"},"x":1})").value();
     EXPECT_EQ(compact_json(saved["action"]),
-        R"({"kind":"save","target":"X:","command":"profiles.json update","success":true,"stdout":"","stderr":"",)"
-        R"("code":0,"message":"Saved profile 'A_b'."})");
+        replace_all(R"({"kind":"save","target":"TARGET","command":"profiles.json update","success":true,"stdout":"",)"
+                    R"("stderr":"","code":0,"message":"Saved profile 'A_b'."})",
+            "TARGET", some_target));
     EXPECT_EQ(saved["focusProfileId"], "p1");
     EXPECT_EQ(saved["preview"]["kind"], "velto");
     EXPECT_THAT(tray,
@@ -74,11 +77,11 @@ TEST_F(Commands, RefuseWithTheSentenceThatThePageKnows)
              { R"(prefetch_pinned_files {"id":"s3"})", "Mount this profile before using VFS cache controls." },
              { R"(toggle_autostart {"id":"s3"})", "Autostart via LaunchAgent is only supported on macOS." },
              { R"(toggle_autostart {"id":"smb"})", "Mount command could not be built for this profile." },
-             { R"(connect_google_drive {"profile":{"name":"A","target":"X:"}})",
+             { R"(connect_google_drive {"profile":{"name":"A","target":"TARGET"}})",
                  "Google Drive OAuth can only be used with googleDrive profiles." },
-             { R"(connect_sftp {"profile":{"name":"A","target":"X:","kind":"sftp","sftpHost":"a\n[b]"}})",
+             { R"(connect_sftp {"profile":{"name":"A","target":"TARGET","kind":"sftp","sftpHost":"a\n[b]"}})",
                  "The field 'SFTP host' must not contain line breaks or other control characters." },
-             { R"(connect_s3 {"profile":{"name":"A","target":"X:","kind":"s3","s3Bucket":"b","s3Region":"\u007f"}})",
+             { R"(connect_s3 {"profile":{"name":"A","target":"TARGET","kind":"s3","s3Bucket":"b","s3Region":"\u007f"}})",
                  "The field 'S3 region' must not contain line breaks or other control characters." },
          }) {
         auto const [command, arguments] = split_once(line, ' ').value();
@@ -89,7 +92,8 @@ TEST_F(Commands, RefuseWithTheSentenceThatThePageKnows)
 
 TEST_F(Commands, SwitchAutostartOffOnly)
 {
-    ASSERT_TRUE(call("save_profile", R"({"profile":{"id":"p1","name":"A","target":"X:","autostartEnabled":true}})"));
+    ASSERT_TRUE(
+        call("save_profile", R"({"profile":{"id":"p1","name":"A","target":"TARGET","autostartEnabled":true}})"));
     auto const toggled = call("toggle_autostart", R"({"id":"p1"})").value();
     EXPECT_EQ(toggled["action"]["message"], "Autostart disabled for 'A'.");
     EXPECT_EQ(toggled["profiles"][0]["autostartEnabled"], false);
@@ -110,7 +114,7 @@ TEST_F(Commands, LeaveADamagedListUntouchedAndDoNotQuoteIt)
          }) {
         auto const file = write(config("profiles.json"), content);
         for (auto const* command : { "load_dashboard", "save_profile", "connect_velto", "delete_profile" }) {
-            EXPECT_THAT(sentence_of(call(command, R"({"id":"a","profile":{"name":"A","target":"X:"}})")),
+            EXPECT_THAT(sentence_of(call(command, R"({"id":"a","profile":{"name":"A","target":"TARGET"}})")),
                 AllOf(StartsWith("Failed to "), HasSubstr(file), HasSubstr(reason), Not(HasSubstr("hunter2"))));
         }
         EXPECT_EQ(read(config("profiles.json")), content);

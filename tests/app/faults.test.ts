@@ -11,7 +11,7 @@ describe.concurrent('the list of profiles', () => {
   test('is whole, old or new, whenever the application is killed', async ({ user }) => {
     // A large list makes the write long enough to be hit.
     const ballast = { id: 'ballast', name: 'Z', target: 'Z:', notes: 'x'.repeat(200_000) };
-    const version = (serial: number) => ({ id: 'p', name: 'A', target: 'X:', notes: String(serial) });
+    const version = (serial: number) => ({ id: 'p', name: 'A', target: '/x', notes: String(serial) });
     const file = user.write(
       '.config/com.harnix.velto.desktop/profiles.json',
       JSON.stringify([version(0), ballast]),

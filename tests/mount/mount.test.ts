@@ -39,7 +39,12 @@ describe.concurrent('real storage', () => {
 
     for (const doomed of [id, fresh.id]) await app.call('delete_profile', { id: doomed });
     expect(user.readConfig('rclone.conf').trim()).toBe('');
-    expect(readdirSync(user.configDir)).toEqual(['profiles.json', 'rclone.conf', 'remote-control.json']);
+    expect(readdirSync(user.configDir).sort()).toEqual([
+      'profiles.json',
+      'profiles.lock',
+      'rclone.conf',
+      'remote-control.json',
+    ]);
   });
 });
 
@@ -78,9 +83,10 @@ describe.concurrent('a mount', () => {
     expect(statSync(join(user.configDir, log)).mode & 0o777).toBe(0o600);
   });
 
-  test.for(['trailing/', 'relative', '-dash', 'link/below', 'link'])(
+  test.for(['trailing/', 'double//slash', 'link/below', 'link'])(
     'is seen and ended when its target is spelled %s',
-    async (target, { user }) => {
+    async (spelling, { user }) => {
+      const target = `${user.home}/${spelling}`;
       symlinkSync(user.folder('real place'), user.path('link'));
       const app = user.start();
       const { id } = await user.mount(app, await startWebDav(user), { target });

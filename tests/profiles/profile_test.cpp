@@ -79,6 +79,47 @@ TEST(Normalize, GivesTheFirstReasonWhyAProfileCannotBeSaved)
         EXPECT_EQ(sentence_of(normalize_profile(profile_with(fields))), sentence) << fields;
 }
 
+TEST(Normalize, RefusesATargetThatNamesNoFixedPlace)
+{
+    std::string const full_path = on_windows
+        ? R"(Target must be a drive letter such as V: or a full path such as C:\Users\you\Drive.)"
+        : "Target must be a full path, such as /home/you/Drive.";
+    std::string const too_long = "Target path is longer than the system allows.";
+    std::string two_bytes_each;
+    for (int count = 0; count < 20000; ++count)
+        two_bytes_each += "\u00e9";
+    auto const cases = on_windows ? Cases {
+        { "V:", "(no failure)" },
+        { "v:", "(no failure)" },
+        { R"(C:\Users\you\Drive)", "(no failure)" },
+        { "C:/Users", "(no failure)" },
+        { R"(\\server\share\x)", "(no failure)" },
+        { "Drive", full_path },
+        { R"(\Drive)", full_path },
+        { "C:Drive", full_path },
+        { "V", full_path },
+        { "C:\\" + std::string(32764, 'a'), "(no failure)" },
+        { "C:\\" + std::string(32765, 'a'), too_long },
+        // Counted in UTF-16 units, not in bytes.
+        { "C:\\" + two_bytes_each, "(no failure)" },
+    } : Cases {
+        { "/home/you/Drive", "(no failure)" },
+        { "/", "(no failure)" },
+        { "Drive", full_path },
+        { "./Drive", full_path },
+        { "~/Drive", full_path },
+        { "X:", full_path },
+        { "/" + std::string(4094, 'a'), "(no failure)" },
+        { "/" + std::string(4095, 'a'), too_long },
+        { "Drive" + std::string(10'000'000, '/'), too_long },
+    };
+    for (auto const& [target, sentence] : cases) {
+        EXPECT_EQ(sentence_of(check_target(target)), sentence) << target.substr(0, 20);
+        auto const profile = profile_with(fmt::format(R"("target":{})", compact_json(target)));
+        EXPECT_EQ(sentence_of(normalize_profile(profile)), sentence) << target.substr(0, 20);
+    }
+}
+
 TEST(Normalize, NeverGeneratesAnIdThatIsStored)
 {
     Profiles stored;

@@ -21,7 +21,8 @@ TEST_F(Store, WritesAPrettyListAndReadsBlankAsEmpty)
 
     ASSERT_TRUE(write_profiles(context, {}));
     EXPECT_EQ(read(config("profiles.json")), "[]");
-    EXPECT_THAT(platform::list_directory(path(config(""))).value(), testing::ElementsAre("profiles.json"));
+    EXPECT_THAT(platform::list_directory(path(config(""))).value(),
+        testing::UnorderedElementsAre("profiles.json", "profiles.lock"));
 
     write(config("profiles.json"), " \u00A0\n");
     EXPECT_THAT(read_profiles(context).value(), IsEmpty());

@@ -35,7 +35,7 @@ void put_variable(std::string const& name, std::optional<std::string> const& val
 
 MountProfile profile_with(std::string_view fields)
 {
-    Json json { { "id", "p1" }, { "name", "Photos" }, { "target", "X:" } };
+    Json json { { "id", "p1" }, { "name", "Photos" }, { "target", some_target } };
     json.update(parse_json(fmt::format("{{{}}}", fields)).value());
     return read_profile(json).value();
 }

@@ -19,6 +19,9 @@ inline constexpr bool on_windows = true;
 inline constexpr bool on_windows = false;
 #endif
 
+/// A target that both systems take, for tests that are not about targets.
+inline constexpr std::string_view some_target = on_windows ? "X:" : "/x";
+
 using Cases = std::vector<std::pair<std::string, std::string>>;
 
 /// The sentence of a failure, and a text that matches none for a success.

@@ -37,6 +37,10 @@ test.each([
     "The field 'SFTP user' must not contain line breaks or other control characters.",
     "'SFTP user' 항목에는 줄바꿈이나 다른 제어 문자를 넣을 수 없습니다.",
   ],
+  [
+    'Target must be a drive letter such as V: or a full path such as C:\\Users\\you\\Drive.',
+    '대상에는 V: 같은 드라이브 문자나 C:\\Users\\you\\Drive 같은 전체 경로를 입력하세요.',
+  ],
   ['Prefetched 1 file(s), 4096 byte(s) total.', '1개 파일, 총 4096바이트를 프리패치했습니다.'],
   [
     'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',

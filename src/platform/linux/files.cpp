@@ -20,11 +20,41 @@ namespace velto::platform {
 namespace {
 
 constexpr mode_t private_file_mode = 0600;
+constexpr std::string_view not_regular = "it is not a regular file";
 
 Result<Handle> open_path(std::string const& path, int flags)
 {
     auto const* name = TRY(to_system_text(path));
     return own(uninterrupted([&] { return open(name, flags | O_CLOEXEC, private_file_mode); }));
+}
+
+Result<> require_regular(Handle const& file)
+{
+    struct stat status {};
+    if (fstat(file.get(), &status) != 0)
+        return system_failure();
+    if (!S_ISREG(status.st_mode))
+        return Failure(std::string(not_regular));
+    return {};
+}
+
+enum class LockWait { No, Yes };
+
+Result<Handle> open_lock_file(std::string const& path)
+{
+    auto file = TRY(open_path(path, O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY));
+    TRY(require_regular(file));
+    return file;
+}
+
+/// False when another holds the lock and the caller would not wait.
+Result<bool> take_lock(Handle const& file, LockWait wait)
+{
+    if (uninterrupted([&] { return flock(file.get(), LOCK_EX | (wait == LockWait::Yes ? 0 : LOCK_NB)); }) == 0)
+        return true;
+    if (errno == EWOULDBLOCK)
+        return false;
+    return system_failure();
 }
 
 Result<> set_permissions(Handle const& file, FilePermissions const& permissions)
@@ -77,7 +107,11 @@ bool is_missing(std::string const& path)
 
 Result<File> File::open_for_reading(std::string const& path)
 {
-    auto handle = TRY(open_path(path, O_RDONLY));
+    // Opening a FIFO would wait for a writer, and reading a device may never end.
+    auto handle = TRY(open_path(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    TRY(require_regular(handle));
+    if (fcntl(handle.get(), F_SETFL, fcntl(handle.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+        return system_failure();
     posix_fadvise(
         handle.get(), 0, 0, POSIX_FADV_SEQUENTIAL); // Through a mount, reading further ahead saves round trips.
     return File(std::move(handle));
@@ -120,9 +154,12 @@ Result<> replace_file(std::string const& path, std::string_view content)
 
 Result<> replace_file(std::string const& path, std::string_view content, std::optional<FilePermissions> permissions)
 {
-    // A file that the user has linked from elsewhere stays linked.
+    // A file that the user has linked from elsewhere stays linked. But a link that leads to a device or a folder
+    // must not have that replaced.
     std::array<char, PATH_MAX> resolved {};
     std::string const file = realpath(TRY(to_system_text(path)), resolved.data()) != nullptr ? resolved.data() : path;
+    if (auto const info = inspect(file); info && info->kind != FileKind::Regular)
+        return Failure(std::string(not_regular));
 
     // The temporary name is fixed so that crashes leave one stray file at most. The lock keeps a second instance of
     // the application from writing it at the same time.
@@ -136,6 +173,26 @@ Result<> replace_file(std::string const& path, std::string_view content, std::op
     else
         std::ignore = remove_file(temporary);
     return outcome;
+}
+
+FileLock::~FileLock()
+{
+    // Closing the last descriptor lets go of the lock.
+}
+
+Result<FileLock> FileLock::acquire(std::string const& path)
+{
+    auto file = TRY(open_lock_file(path));
+    TRY(take_lock(file, LockWait::Yes));
+    return FileLock(std::move(file));
+}
+
+Result<std::optional<FileLock>> FileLock::try_acquire(std::string const& path)
+{
+    auto file = TRY(open_lock_file(path));
+    if (!TRY(take_lock(file, LockWait::No)))
+        return std::nullopt;
+    return FileLock(std::move(file));
 }
 
 Result<> overwrite_in_file(std::string const& path, uint64_t offset, std::string_view bytes)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <iterator>
 
 namespace velto::platform {
 
@@ -32,35 +33,50 @@ bool lies_in(std::string_view place, MountRecord const& mount)
     return place.starts_with(mount.target) && (place.size() == length || place[length] == '/');
 }
 
-/// A home folder on a server is no risk: our own files are there, so every command depends on it anyway.
-bool could_hang(std::string_view place, MountTable const& mounts)
+/// The mounts that asking about a place in could hang. A home folder on a server is no risk: our own files are there,
+/// so every command depends on it anyway.
+MountTable mounts_that_could_hang(MountTable const& mounts)
 {
-    return std::ranges::any_of(mounts,
-        [&](MountRecord const& mount) { return lies_in(place, mount) && !lies_in(config_home().value_or(""), mount); });
+    auto const home = config_home().value_or("");
+    MountTable risky;
+    std::ranges::copy_if(
+        mounts, std::back_inserter(risky), [&](MountRecord const& mount) { return !lies_in(home, mount); });
+    return risky;
 }
 
-/// Like `realpath`, but it asks nothing about a mount point or what lies below one.
-std::string walk(std::string place, std::string_view path, MountTable const& mounts, int& links_left)
+/// Like `realpath`, but it asks nothing about a mount point or what lies below one. The place grows in place, so
+/// that the time taken is in proportion to the length of the path, however many names it has.
+void walk(std::string& place, std::string_view path, MountTable const& risky, int& links_left)
 {
     if (paths.is_absolute(path))
         place = "/";
     for (auto const name : paths.parse(path).names) {
         if (name == "..") {
-            place = paths.parent(place).value_or("/");
+            place.resize(std::max<size_t>(place.rfind('/'), 1));
             continue;
         }
-        auto const next = paths.join(place, name);
-        auto const link = could_hang(next, mounts) ? std::nullopt : read_link(next);
-        place = link && links_left-- > 0 ? walk(place, *link, mounts, links_left) : next;
+        auto const parent_size = place.size();
+        if (!place.ends_with('/'))
+            place += '/';
+        place += name;
+
+        // The system resolves nothing longer than PATH_MAX, so there is no link to be found beyond it.
+        if (place.size() >= PATH_MAX
+            || std::ranges::any_of(risky, [&](MountRecord const& mount) { return lies_in(place, mount); }))
+            continue;
+        if (auto const link = read_link(place); link && links_left-- > 0) {
+            place.resize(parent_size);
+            walk(place, *link, risky, links_left);
+        }
     }
-    return place;
 }
 
 std::string resolve(std::string const& target, MountTable const& mounts)
 {
-    auto const start = paths.is_absolute(target) ? "/" : read_link("/proc/self/cwd").value_or("/");
+    auto place = paths.is_absolute(target) ? "/" : read_link("/proc/self/cwd").value_or("/");
     int links_left = 40; // As many as the kernel follows.
-    return walk(start, target, mounts, links_left);
+    walk(place, target, mounts_that_could_hang(mounts), links_left);
+    return place;
 }
 
 }

@@ -39,6 +39,39 @@ Result<> write_to_disk(std::string const& path, std::string_view content)
     return {};
 }
 
+/// A pipe, a console or another device is no file of ours, and reading one may never end.
+bool is_disk_file(HANDLE file)
+{
+    return GetFileType(file) == FILE_TYPE_DISK;
+}
+
+Failure not_regular()
+{
+    return failure("it is not a regular file");
+}
+
+enum class LockWait { No, Yes };
+
+Result<Handle> open_lock_file(std::string const& path)
+{
+    auto file = TRY(open_path(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    if (!is_disk_file(file.get()))
+        return not_regular();
+    return file;
+}
+
+/// False when another holds the lock and the caller would not wait.
+Result<bool> take_lock(Handle const& file, LockWait wait)
+{
+    DWORD const flags = LOCKFILE_EXCLUSIVE_LOCK | (wait == LockWait::Yes ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+    OVERLAPPED whole {};
+    if (LockFileEx(file.get(), flags, 0, MAXDWORD, MAXDWORD, &whole))
+        return true;
+    if (GetLastError() == ERROR_LOCK_VIOLATION)
+        return false;
+    return system_failure();
+}
+
 Result<> move_over(std::wstring const& source, std::wstring const& destination)
 {
     // Virus scanners and indexers open a new file for a moment, and it cannot be moved meanwhile.
@@ -62,7 +95,9 @@ Result<FileInfo> inspect(std::string const& path)
     BY_HANDLE_FILE_INFORMATION info {};
     if (!GetFileInformationByHandle(file.get(), &info))
         return system_failure();
-    auto const kind = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::Directory : FileKind::Regular;
+    auto const kind = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::Directory
+        : is_disk_file(file.get())                                     ? FileKind::Regular
+                                                                       : FileKind::Other;
     return FileInfo { kind, since_1970(info.ftLastWriteTime) };
 }
 
@@ -76,7 +111,11 @@ bool is_missing(std::string const& path)
 
 Result<File> File::open_for_reading(std::string const& path)
 {
-    return File(TRY(open_path(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN)));
+    // Without backup semantics a folder cannot be opened at all.
+    auto file = TRY(open_path(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN));
+    if (!is_disk_file(file.get()))
+        return not_regular();
+    return File(std::move(file));
 }
 
 Result<File> File::create_private(std::string const& path)
@@ -109,11 +148,38 @@ Result<> File::seek(uint64_t offset)
 
 Result<> replace_file(std::string const& path, std::string_view content)
 {
+    if (auto const info = inspect(path); info && info->kind != FileKind::Regular)
+        return not_regular();
+
     // Named after the process, because a second instance of the application may be saving too.
     auto const temporary = fmt::format("{}.{}.tmp", path, GetCurrentProcessId());
     ScopeExit const clean_up([&] { std::ignore = remove_file(temporary); });
     TRY(write_to_disk(temporary, content));
     return move_over(to_wide(temporary), to_wide(path));
+}
+
+FileLock::~FileLock()
+{
+    // Closing would let go of it too, but only once the system gets round to it.
+    if (m_handle.is_open()) {
+        OVERLAPPED whole {};
+        UnlockFileEx(m_handle.get(), 0, MAXDWORD, MAXDWORD, &whole);
+    }
+}
+
+Result<FileLock> FileLock::acquire(std::string const& path)
+{
+    auto file = TRY(open_lock_file(path));
+    TRY(take_lock(file, LockWait::Yes));
+    return FileLock(std::move(file));
+}
+
+Result<std::optional<FileLock>> FileLock::try_acquire(std::string const& path)
+{
+    auto file = TRY(open_lock_file(path));
+    if (!TRY(take_lock(file, LockWait::No)))
+        return std::nullopt;
+    return FileLock(std::move(file));
 }
 
 Result<> overwrite_in_file(std::string const& path, uint64_t offset, std::string_view bytes)

@@ -83,6 +83,9 @@ std::vector<MountRecord> mounts_at(std::span<std::string const> targets)
 {
     std::vector<MountRecord> found;
     for (auto const& target : targets) {
+        // Nothing can be mounted there, and each name of such a path would cost a look at the whole of it.
+        if (!paths.fits_limit(target))
+            continue;
         if (auto const device = winfsp_volume_at(full_path(target), read_link))
             found.push_back({ *device, target, "FUSE-rclone", fmt::format("{} {}", target, *device) });
     }

@@ -7,6 +7,12 @@ export const exactMessages = new Map<string, TextKey>([
   ['Profile id is required.', 'errors.profileIdRequired'],
   ['Profile name is required.', 'errors.profileNameRequired'],
   ['Target path is required.', 'errors.targetRequired'],
+  ['Target must be a full path, such as /home/you/Drive.', 'errors.targetNotAbsolute'],
+  [
+    'Target must be a drive letter such as V: or a full path such as C:\\Users\\you\\Drive.',
+    'errors.targetNotAbsoluteOrDrive',
+  ],
+  ['Target path is longer than the system allows.', 'errors.targetTooLong'],
   [
     'Velto supports velto, googleDrive, dropbox, onedrive, s3, and sftp profiles.',
     'errors.unsupportedRemoteProfile',
@@ -104,6 +110,7 @@ export const messagePatterns: [RegExp, TextKey][] = [
   [/^Failed to parse '(?<path>.+)': (?<error>.+)$/, 'errors.parseFileFailed'],
   [/^Failed to serialize profiles: (?<error>.+)$/, 'errors.serializeFailed'],
   [/^Failed to write '(?<path>.+)': (?<error>.+)$/, 'errors.writeFileFailed'],
+  [/^Failed to lock '(?<path>.+)': (?<error>.+)$/, 'errors.lockFileFailed'],
   [/^Failed to execute shell command: (?<error>.+)$/, 'errors.executeShellFailed'],
   [/^Failed to execute '(?<program>.+)': (?<error>.+)$/, 'errors.executeCommandFailed'],
   [/^Failed to read mount table: (?<error>.+)$/, 'errors.readMountTableFailed'],

@@ -89,6 +89,10 @@ export const messages = {
     profileNotFound: "Profile '{{id}}' was not found.",
     profileNameRequired: 'Profile name is required.',
     targetRequired: 'Target path is required.',
+    targetNotAbsolute: 'Target must be a full path, such as /home/you/Drive.',
+    targetNotAbsoluteOrDrive:
+      'Target must be a drive letter such as V: or a full path such as C:\\Users\\you\\Drive.',
+    targetTooLong: 'Target path is longer than the system allows.',
     unsupportedRemoteProfile: 'Velto supports velto, googleDrive, dropbox, onedrive, s3, and sftp profiles.',
     veltoOnlyOnVeltoKind: 'Velto connect can only be used with velto profiles.',
     veltoConnectBeforeMount: 'Connect Velto before mounting this profile.',
@@ -146,6 +150,7 @@ export const messages = {
     parseFileFailed: "Failed to parse '{{path}}': {{error}}",
     serializeFailed: 'Failed to serialize profiles: {{error}}',
     writeFileFailed: "Failed to write '{{path}}': {{error}}",
+    lockFileFailed: "Failed to lock '{{path}}': {{error}}",
     executeShellFailed: 'Failed to execute shell command: {{error}}',
     executeCommandFailed: "Failed to execute '{{program}}': {{error}}",
     readMountTableFailed: 'Failed to read mount table: {{error}}',

@@ -90,6 +90,10 @@ export const messages: typeof english = {
     profileNotFound: "프로파일 '{{id}}'을(를) 찾을 수 없습니다.",
     profileNameRequired: '프로파일 이름을 입력하세요.',
     targetRequired: '대상 경로를 입력하세요.',
+    targetNotAbsolute: '대상에는 /home/you/Drive 같은 전체 경로를 입력하세요.',
+    targetNotAbsoluteOrDrive:
+      '대상에는 V: 같은 드라이브 문자나 C:\\Users\\you\\Drive 같은 전체 경로를 입력하세요.',
+    targetTooLong: '대상 경로가 시스템이 허용하는 길이보다 깁니다.',
     unsupportedRemoteProfile:
       'Velto는 velto, googleDrive, dropbox, onedrive, s3, sftp 프로파일을 지원합니다.',
     veltoOnlyOnVeltoKind: 'Velto 연결은 velto 프로파일에서만 사용할 수 있습니다.',
@@ -146,6 +150,7 @@ export const messages: typeof english = {
     parseFileFailed: "'{{path}}' 구문 분석 실패: {{error}}",
     serializeFailed: '프로파일 직렬화 실패: {{error}}',
     writeFileFailed: "'{{path}}' 쓰기 실패: {{error}}",
+    lockFileFailed: "'{{path}}' 잠금 실패: {{error}}",
     executeShellFailed: '셸 명령 실행 실패: {{error}}',
     executeCommandFailed: "'{{program}}' 실행 실패: {{error}}",
     readMountTableFailed: '마운트 테이블 읽기 실패: {{error}}',
