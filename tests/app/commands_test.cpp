@@ -57,33 +57,34 @@ TEST_F(Commands, RefuseWithTheSentenceThatThePageKnows)
     write(config("profiles.json"), stored);
     write(config("rclone.conf"), "[tessaro-bare]");
 
-    for (auto const& [line, sentence] : Cases {
-             { "Load_Dashboard {}", "Command Load_Dashboard not found" },
-             { "mount_profile null",
-                 "invalid args `id` for command `mount_profile`: command mount_profile missing required key id" },
-             { R"(unmount_target {"target":1})",
-                 "invalid args `target` for command `unmount_target`: invalid type: number, expected a string" },
-             { R"(save_profile {"profile":"x"})",
-                 "invalid args `profile` for command `save_profile`: invalid type: string, expected struct "
-                 "MountProfile" },
-             { R"(delete_profile {"id":" "})", "Profile id is required." },
-             { R"(mount_profile {"id":" s3"})", "Profile ' s3' was not found." },
-             { R"(mount_profile {"id":"s3"})", "Connect S3 before mounting this profile." },
-             { R"(mount_profile {"id":"bare"})", "Mount command could not be built for this profile." },
-             { R"(unmount_target {"target":" "})", "Target path is required." },
-             { R"(refresh_remote_view {"id":" "})", "Profile id is required." },
-             { R"(warm_remote_listing {"id":"smb"})",
-                 "Velto supports velto, googleDrive, dropbox, onedrive, s3, and sftp profiles." },
-             { R"(prefetch_pinned_files {"id":"s3"})", "Mount this profile before using VFS cache controls." },
-             { R"(toggle_autostart {"id":"s3"})", "Autostart via LaunchAgent is only supported on macOS." },
-             { R"(toggle_autostart {"id":"smb"})", "Mount command could not be built for this profile." },
-             { R"(connect_google_drive {"profile":{"name":"A","target":"TARGET"}})",
-                 "Google Drive OAuth can only be used with googleDrive profiles." },
-             { R"(connect_sftp {"profile":{"name":"A","target":"TARGET","kind":"sftp","sftpHost":"a\n[b]"}})",
-                 "The field 'SFTP host' must not contain line breaks or other control characters." },
-             { R"(connect_s3 {"profile":{"name":"A","target":"TARGET","kind":"s3","s3Bucket":"b","s3Region":"\u007f"}})",
-                 "The field 'S3 region' must not contain line breaks or other control characters." },
-         }) {
+    for (auto const& [line, sentence] :
+        Cases {
+            { "Load_Dashboard {}", "Command Load_Dashboard not found" },
+            { "mount_profile null",
+                "invalid args `id` for command `mount_profile`: command mount_profile missing required key id" },
+            { R"(unmount_target {"target":1})",
+                "invalid args `target` for command `unmount_target`: invalid type: number, expected a string" },
+            { R"(save_profile {"profile":"x"})",
+                "invalid args `profile` for command `save_profile`: invalid type: string, expected struct "
+                "MountProfile" },
+            { R"(delete_profile {"id":" "})", "Profile id is required." },
+            { R"(mount_profile {"id":" s3"})", "Profile ' s3' was not found." },
+            { R"(mount_profile {"id":"s3"})", "Connect S3 before mounting this profile." },
+            { R"(mount_profile {"id":"bare"})", "Mount command could not be built for this profile." },
+            { R"(unmount_target {"target":" "})", "Target path is required." },
+            { R"(refresh_remote_view {"id":" "})", "Profile id is required." },
+            { R"(warm_remote_listing {"id":"smb"})",
+                "Velto supports velto, googleDrive, dropbox, onedrive, s3, and sftp profiles." },
+            { R"(prefetch_pinned_files {"id":"s3"})", "Mount this profile before using VFS cache controls." },
+            { R"(toggle_autostart {"id":"s3"})", "Autostart via LaunchAgent is only supported on macOS." },
+            { R"(toggle_autostart {"id":"smb"})", "Mount command could not be built for this profile." },
+            { R"(connect_google_drive {"profile":{"name":"A","target":"TARGET"}})",
+                "Google Drive OAuth can only be used with googleDrive profiles." },
+            { R"(connect_sftp {"profile":{"name":"A","target":"TARGET","kind":"sftp","sftpHost":"a\n[b]"}})",
+                "The field 'SFTP host' must not contain line breaks or other control characters." },
+            { R"(connect_s3 {"profile":{"name":"A","target":"TARGET","kind":"s3","s3Bucket":"b","s3Region":"\u007f"}})",
+                "The field 'S3 region' must not contain line breaks or other control characters." },
+        }) {
         auto const [command, arguments] = split_once(line, ' ').value();
         EXPECT_EQ(sentence_of(call(std::string(command), arguments)), sentence) << line;
     }
