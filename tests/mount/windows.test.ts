@@ -161,9 +161,11 @@ test('net is never handed a wildcard or an option, and nothing is mounted where 
     expect(await unmount(target)).toMatchObject({ success: false, message: 'Unmount failed.' });
   expect(programs.netChanges).toEqual([]);
 
-  await connect('anywhere', '*');
+  const anywhere = { id: 'anywhere', name: 'anywhere', kind: 'velto', target: '*' };
+  await expect(app.act('connect_velto', { profile: anywhere })).rejects.toThrow(
+    'Target must be a drive letter such as V: or a full path',
+  );
   await connect('share', '\\\\cloud\\photos');
-  await expect(mount('anywhere')).rejects.toThrow("Failed to start rclone mount: '*' names no place");
   await expect(mount('share')).rejects.toThrow('is a network path');
   expect(programs.runs.filter(({ args }) => args[0] === 'mount')).toEqual([]);
 });
