@@ -2,8 +2,8 @@
 
 #include "base/utf8.hpp"
 #include "mount/adaptive_control.hpp"
+#include "mount/mount_command.hpp"
 #include "mount/mount_files.hpp"
-#include "mount/preview.hpp"
 #include "mount/remote_control.hpp"
 #include "platform/mounts.hpp"
 #include "platform/read_file.hpp"
@@ -23,6 +23,11 @@ using Clock = std::chrono::steady_clock;
 /// Quitting waits this long for a mount that has just been started.
 constexpr std::chrono::seconds usual_time_to_mount { 2 };
 
+int64_t seconds_of(std::chrono::milliseconds duration)
+{
+    return std::chrono::ceil<std::chrono::seconds>(duration).count();
+}
+
 Failure start_failure(std::string_view reason)
 {
     return failure("Failed to start rclone mount: {}", reason);
@@ -40,7 +45,8 @@ Result<MountProfile> connected_profile(Context const& context, std::string_view 
     return profile;
 }
 
-Result<> wait_for_mount(Context const& context, platform::Process& rclone, std::string const& target)
+Result<> wait_for_mount(
+    Context const& context, platform::Process& rclone, std::string const& target, Clock::time_point deadline)
 {
     auto const start = Clock::now();
     while (!platform::is_mounted(target)) {
@@ -48,13 +54,52 @@ Result<> wait_for_mount(Context const& context, platform::Process& rclone, std::
             return failure("rclone ended with exit code {}", *code);
         if (context.queue.quitting().stop_requested() && Clock::now() - start >= usual_time_to_mount)
             return failure("Velto is quitting");
-        if (Clock::now() - start >= context.limits.mount) {
+        if (Clock::now() >= deadline) {
             rclone.end();
-            return failure("no mount after {} s", ceil<std::chrono::seconds>(context.limits.mount).count());
+            return failure("no mount after {} s", seconds_of(context.limits.mount));
         }
+        // Reading the mount table costs no more than a few system calls, and FUSE is mostly there within
+        // milliseconds, so a coarser poll would only make every mount seem slower than rclone by hand.
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     return {};
+}
+
+/// A mount is in the mount table before rclone has asked the storage anything, so only reading the root tells that
+/// the storage can be reached. It is read through the mount's own remote control, with the mount's own options.
+Result<> check_storage_answers(
+    Context const& context, MountProfile const& profile, MountCommand const& command, Clock::time_point deadline)
+{
+    auto const no_answer = failure("no answer from the storage within {} s", seconds_of(context.limits.mount));
+    auto const time_left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (time_left <= std::chrono::milliseconds::zero())
+        return no_answer;
+
+    auto const remote = command.arguments().at(1);
+    auto const run = TRY(run_rclone_rc(context, profile,
+        { .method = "operations/list", .parameters = { "fs=" + remote, "remote=" }, .time_limit = time_left }));
+    if (run.outcome.success())
+        return {};
+    if (auto const error = rc_error_of(run.outcome)) {
+        // A source folder that does not exist yet is made by the first write into it, as rclone allows.
+        if (error->status == rc_status_not_found)
+            return {};
+        return Failure(on_one_line(error->error));
+    }
+    if (Clock::now() >= deadline)
+        return no_answer;
+    return Failure(on_one_line(run.outcome.standard_error));
+}
+
+/// Leaves nothing mounted of an rclone that is given up.
+void take_back(Context const& context, platform::Process& rclone, std::string const& target)
+{
+    rclone.end();
+    // Ended by force, rclone leaves a dead mount behind.
+    if (platform::is_mounted(target)) {
+        if (auto const unmount = platform::unmount_command(target).launch)
+            std::ignore = run_shell_command(context, *unmount);
+    }
 }
 
 std::string complaint_in(Context const& context, MountProfile const& profile, std::string const& log_path)
@@ -73,22 +118,31 @@ Result<> start_mount(Context const& context, MountProfile const& profile, MountC
                 .or_explain("Failed to create target directory '{}': {}", profile.target));
     }
 
+    // Two mounts of one profile can be under way at once, at two targets. Each needs the log to itself until it has
+    // read its reason from there.
     auto const log_path = TRY(mount_log_path(context, profile));
+    auto const log_claim = context.queue.claim(log_path);
     auto const log = TRY(
         platform::File::create_private(log_path).or_explain("Failed to open rclone mount log '{}': {}", log_path));
 
     // Noted beforehand too, since the application may end while it waits; but never over a mount that still runs.
     if (!platform::is_mounted(last_mount_place(context, profile).value_or("")))
         remember_mount_place(context, profile);
-    auto rclone = TRY(start_detached_rclone(command.arguments, command.environment, log));
+    auto const deadline = Clock::now() + context.limits.mount;
+    auto rclone = TRY(start_detached_rclone(command.arguments(), command.environment, log));
 
-    auto const mounted = context.queue.step_aside([&] { return wait_for_mount(context, rclone, profile.target); });
+    auto const mounted
+        = context.queue.step_aside([&] { return wait_for_mount(context, rclone, profile.target, deadline); });
     blot_out_password_in_log(context, profile);
     if (!mounted) {
         auto complaint = complaint_in(context, profile, log_path);
         if (auto const users_log = command.value_of("--log-file"); users_log && complaint.empty())
             complaint = complaint_in(context, profile, *users_log);
         return start_failure(complaint.empty() ? mounted.error() : fmt::format("{} ({})", complaint, mounted.error()));
+    }
+    if (auto const answers = check_storage_answers(context, profile, command, deadline); !answers) {
+        take_back(context, rclone, profile.target);
+        return start_failure(answers.error());
     }
     remember_mount_place(context, profile);
     return {};
@@ -105,13 +159,13 @@ Result<std::string> start_mount_on_any_rclone(Context const& context, MountProfi
         started = start_mount(context, profile, command);
     }
     TRY(started);
-    return command.display_line;
+    return command.display_line();
 }
 
 Result<Completed> mount_claimed(Context const& context, MountProfile const& profile)
 {
-    auto const command = TRY(require_mount_command(context, profile));
-    ActionReport report { .kind = "mount", .target = profile.target, .command = command.display_line };
+    auto const command = TRY(mount_command_for_app(context, profile));
+    ActionReport report { .kind = "mount", .target = profile.target, .command = command.display_line() };
     if (!platform::is_mounted(profile.target)) {
         report.command = TRY(start_mount_on_any_rclone(context, profile, command));
         report.message = fmt::format("Mounted '{}'.", profile.name);

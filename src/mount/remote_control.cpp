@@ -50,6 +50,27 @@ Result<DisplayedRun> run_rclone_rc(Context const& context, MountProfile const& p
     return DisplayedRun { join_shell_command("rclone", displayed), secrets.mask(outcome) };
 }
 
+std::optional<RcError> rc_error_of(CommandOutcome const& outcome)
+{
+    for (std::string_view const text : { outcome.standard_output, outcome.standard_error }) {
+        auto const start = text.find('{');
+        auto const end = text.rfind('}');
+        if (start == std::string_view::npos || end == std::string_view::npos || end < start)
+            continue;
+        auto const answer = parse_json(text.substr(start, end + 1 - start)).value_or(Json());
+        auto const& status = member(answer, "status");
+        auto error = read_text(member(answer, "error"));
+        if (status.is_number_integer() && error)
+            return RcError { status.get<int>(), std::move(*error) };
+    }
+    return std::nullopt;
+}
+
+std::string on_one_line(std::string_view text)
+{
+    return join(split_words(text), " ");
+}
+
 RcServer identify_rc_server(Context const& context, MountProfile const& profile)
 {
     auto const run = run_rclone_rc(context, profile, { .method = "vfs/list", .time_limit = time_to_identify });

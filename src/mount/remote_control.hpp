@@ -14,6 +14,22 @@ struct RcCall {
 /// Calls the server on the profile's port, whoever's it is.
 Result<DisplayedRun> run_rclone_rc(Context const&, MountProfile const&, RcCall const&);
 
+/// What the remote control answered to a call that failed: its HTTP status and the error of the call.
+struct RcError {
+    int status;
+    std::string error;
+};
+
+/// rclone answers this status when the file or folder of a call does not exist.
+inline constexpr int rc_status_not_found = 404;
+
+/// The error answer of a failed call. rclone 1.60 prints it in its complaint on standard error, later ones on
+/// standard output. Nothing for a call that never reached a server.
+std::optional<RcError> rc_error_of(CommandOutcome const&);
+
+/// rclone's errors may run over several lines.
+std::string on_one_line(std::string_view);
+
 enum class RcServer {
     None, ///< Nothing of ours answers on the port.
     Own, ///< The profile's mount at the profile's target.

@@ -111,6 +111,48 @@ describe.concurrent('a mount', () => {
     }
   });
 
+  test.for([
+    {
+      storage: 'a stopped WebDAV server',
+      start: startWebDav,
+      fields: {},
+      reason: /^Failed to start rclone mount: .*connection refused$/,
+    },
+    {
+      storage: 'an S3 endpoint that refuses connections',
+      start: startS3,
+      fields: { options: '--low-level-retries 1' },
+      reason: /^Failed to start rclone mount: .*connection refused$/,
+    },
+    {
+      storage: 'an S3 endpoint that refuses connections, retried beyond the time limit',
+      start: startS3,
+      fields: {},
+      reason: /^Failed to start rclone mount: no answer from the storage within 6 s$/,
+    },
+  ])(
+    'over $storage fails with the reason and leaves no mount',
+    async ({ start, fields, reason }, { user }) => {
+      const app = user.start({ timeLimits: { mount: 6000 } });
+      const server = await start(user);
+      const { id } = await user.connect(app, server, fields);
+      await server.stop();
+
+      await expect(app.call('mount_profile', { id })).rejects.toThrow(reason);
+      expect(user.mounts()).toEqual([]);
+      expect(user.rclone('mount')).toEqual([]);
+    },
+  );
+
+  test('is made over a source folder that does not exist yet', async ({ user }) => {
+    const app = user.start();
+    const server = await startWebDav(user);
+    const { target } = await user.mount(app, server, { source: 'not/yet' });
+    await writeFile(join(target, 'first.txt'), 'made');
+    await app.call('unmount_target', { target });
+    expect(readFileSync(server.fileOf('not/yet/first.txt'), 'utf8')).toBe('made');
+  });
+
   test('that does not come is ended, and holds up nothing meanwhile', async ({ user }) => {
     const app = user.start({ timeLimits: { mount: 4000 } });
     const server = await startWebDav(user);
