@@ -35,6 +35,14 @@ test.each([
   ['Failed to read mount table: x', '마운트 테이블 읽기 실패: x'],
   ['Prefetched 1 file(s), 4096 byte(s) total.', '1개 파일, 총 4096바이트를 프리패치했습니다.'],
   [
+    'Unmount completed, but 2 upload(s) are still waiting; they will be sent at the next mount.',
+    '언마운트가 완료되었지만 업로드 2개가 아직 대기 중입니다. 다음 마운트 때 전송됩니다.',
+  ],
+  [
+    "Profile 'A' was not deleted: its mount could not be ended: Device or resource busy",
+    "프로파일 'A'을(를) 삭제하지 않았습니다. 마운트를 해제할 수 없었습니다: Device or resource busy",
+  ],
+  [
     "Failed to read '{{error}} $t(app.lang.ko)': $& {{path}}",
     "'{{error}} $t(app.lang.ko)' 읽기 실패: $& {{path}}",
   ],

@@ -64,6 +64,10 @@ export const exactMessages = new Map<string, TextKey>([
   ['Cannot resolve home directory.', 'errors.cannotResolveHome'],
   ['Unmount completed.', 'action.message.unmountDone'],
   ['Unmount failed.', 'action.message.unmountFailed'],
+  [
+    'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
+    'action.message.unmountUploadsUnknown',
+  ],
   ['Target path is empty, so unmount cannot be built.', 'preview.warnings.targetEmptyUnmount'],
   ['SMB source is required.', 'preview.warnings.smbSourceRequired'],
   ['NFS source is required.', 'preview.warnings.nfsSourceRequired'],
@@ -86,6 +90,22 @@ export const exactMessages = new Map<string, TextKey>([
 /** Sentences with values in them. The first match wins, and its named groups fill the text's markers. */
 export const messagePatterns: [RegExp, TextKey][] = [
   [/^Profile '(?<id>.+)' was not found\.$/, 'errors.profileNotFound'],
+  [
+    /^Profile '(?<name>.+)' was not deleted: (?<count>.+) upload\(s\) are still waiting, so its mount stays to send them\.$/,
+    'errors.deleteUploadsWaiting',
+  ],
+  [
+    /^Profile '(?<name>.+)' was not deleted: rclone could not be asked about its uploads, so its mount stays\.$/,
+    'errors.deleteUploadsUnknown',
+  ],
+  [
+    /^Profile '(?<name>.+)' was not deleted: its mount could not be ended: (?<error>.+)$/,
+    'errors.deleteUnmountFailed',
+  ],
+  [
+    /^Unmount completed, but (?<count>.+) upload\(s\) are still waiting; they will be sent at the next mount\.$/,
+    'action.message.unmountUploadsWaiting',
+  ],
   [/^Failed to create target directory '(?<target>.+)': (?<error>.+)$/, 'errors.createTargetFailed'],
   [/^Failed to create sync root directory: (?<error>.+)$/, 'errors.failedToCreateSyncRootDir'],
   [/^Failed to resolve config directory: (?<error>.+)$/, 'errors.configDirFailed'],
