@@ -190,7 +190,7 @@ Result<Completed> mount_profile(Context const& context, std::string_view id)
         // The claim may have had to wait for an unmount, and the profile been edited meanwhile.
         profile = TRY(connected_profile(context, id));
         if (profile.target == target)
-            return mount_claimed(context, profile);
+            return remote_alias(profile).apply(mount_claimed(context, profile));
     }
 }
 

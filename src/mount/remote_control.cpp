@@ -71,6 +71,14 @@ std::string on_one_line(std::string_view text)
     return join(split_words(text), " ");
 }
 
+RemoteAlias remote_alias(MountProfile const& profile)
+{
+    RemoteAlias alias { .name = profile.name };
+    for (auto const& row : supported_kinds())
+        alias.remotes.push_back(remote_name(row.kind, profile.id));
+    return alias;
+}
+
 RcServer identify_rc_server(Context const& context, MountProfile const& profile)
 {
     auto const run = run_rclone_rc(context, profile, { .method = "vfs/list", .time_limit = time_to_identify });

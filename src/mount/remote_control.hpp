@@ -2,6 +2,7 @@
 
 #include "mount/credentials.hpp"
 #include "profiles/profile.hpp"
+#include "rclone/remote_alias.hpp"
 
 namespace velto {
 
@@ -29,6 +30,9 @@ std::optional<RcError> rc_error_of(CommandOutcome const&);
 
 /// rclone's errors may run over several lines.
 std::string on_one_line(std::string_view);
+
+/// The profile's remotes under every kind, since its kind may have been changed since it was mounted.
+RemoteAlias remote_alias(MountProfile const&);
 
 enum class RcServer {
     None, ///< Nothing of ours answers on the port.

@@ -207,9 +207,9 @@ Result<> unmount_before_deleting(Context const& context, MountProfile const& pro
     // Its target may have been edited since it was mounted.
     if (auto const last_place = last_mount_place(context, profile); last_place && *last_place != place) {
         auto const claim_of_last_place = context.queue.claim(*last_place);
-        return unmount_mounted_profile(context, profile);
+        return remote_alias(profile).apply(unmount_mounted_profile(context, profile));
     }
-    return unmount_mounted_profile(context, profile);
+    return remote_alias(profile).apply(unmount_mounted_profile(context, profile));
 }
 
 Result<Completed> unmount_target(Context const& context, std::string_view raw_target)
@@ -220,20 +220,23 @@ Result<Completed> unmount_target(Context const& context, std::string_view raw_ta
 
     auto const claim = context.queue.claim(platform::mount_place(target));
     auto const owner = owner_of_mount(context, target);
-    auto const [run, pending] = TRY(owner ? unmount_profile(context, *owner) : unmount_ownerless(context, target));
-
-    auto const profiles = TRY(read_profiles(context));
-    auto const focus = std::ranges::find(profiles, target, &MountProfile::target);
-    return Completed {
-        .focus_id = focus == profiles.end() ? std::nullopt : std::optional(focus->id),
-        .report = {
-            .kind = "unmount",
-            .target = target,
-            .command = run.display_line,
-            .outcome = run.outcome,
-            .message = run.outcome.success() ? completed_message(pending) : "Unmount failed.",
-        },
-    };
+    auto const unmounted = owner ? unmount_profile(context, *owner) : unmount_ownerless(context, target);
+    auto const report = [&]() -> Result<Completed> {
+        auto const& [run, pending] = TRY(unmounted);
+        auto const profiles = TRY(read_profiles(context));
+        auto const focus = std::ranges::find(profiles, target, &MountProfile::target);
+        return Completed {
+            .focus_id = focus == profiles.end() ? std::nullopt : std::optional(focus->id),
+            .report = {
+                .kind = "unmount",
+                .target = target,
+                .command = run.display_line,
+                .outcome = run.outcome,
+                .message = run.outcome.success() ? completed_message(pending) : "Unmount failed.",
+            },
+        };
+    }();
+    return owner ? remote_alias(*owner).apply(report) : report;
 }
 
 }

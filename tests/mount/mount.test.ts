@@ -125,6 +125,12 @@ describe.concurrent('a mount', () => {
       reason: /^Failed to start rclone mount: .*connection refused$/,
     },
     {
+      storage: 'a stopped SFTP server, which rclone names by the profile',
+      start: startSftp,
+      fields: { options: '--low-level-retries 1' },
+      reason: /^(?!.*tessaro-)Failed to start rclone mount: .*"Photos:".*connection refused/,
+    },
+    {
       storage: 'an S3 endpoint that refuses connections, retried beyond the time limit',
       start: startS3,
       fields: {},
