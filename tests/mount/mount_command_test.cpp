@@ -79,6 +79,33 @@ TEST(MountCommand, TakesItsPortFromTheIdThenTheTargetThenTheName)
         EXPECT_EQ(rclone_rc_addr(profile_with(fields)), "127.0.0.1:56051") << fields;
 }
 
+TEST(MountCommand, MakesOfEachSharedCaseWhatThePageMakesOfIt)
+{
+    std::string const table {
+#include "shared/mount_lines.inc"
+    };
+    auto const cases = parse_json(table).value().at("cases");
+    ASSERT_GE(cases.size(), 10);
+    for (auto const& entry : cases) {
+        auto const fields = entry.at("profile").dump();
+        auto const profile = profile_with(std::string_view(fields).substr(1, fields.size() - 2));
+        Strings warnings;
+        auto const command = build_mount_command(profile, "my.conf", credentials, warnings);
+        EXPECT_EQ(Json(warnings), entry.at("warnings")) << fields;
+        if (entry.at("remote").is_null()) {
+            EXPECT_TRUE(command.is_empty()) << fields;
+            continue;
+        }
+
+        auto const arguments = command.arguments();
+        ASSERT_GE(arguments.size(), 5) << fields;
+        EXPECT_EQ(Json(arguments[1]), entry.at("remote")) << fields;
+        Strings const options(arguments.begin() + 5, std::ranges::find(arguments, "--rc"));
+        EXPECT_EQ(Json(options), entry.at("options")) << fields;
+        EXPECT_EQ(Json(rclone_rc_addr(profile)), entry.at("rcAddress")) << fields;
+    }
+}
+
 using Preview = InHome;
 
 TEST_F(Preview, SaysWhyThereIsNoMountCommand)
