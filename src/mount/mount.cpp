@@ -102,11 +102,18 @@ void take_back(Context const& context, platform::Process& rclone, std::string co
     }
 }
 
-std::string complaint_in(Context const& context, MountProfile const& profile, std::string const& log_path)
+/// rclone may quote its remote's settings, such as an address with a password in it.
+Secrets secrets_of_remote(Context const& context, MountProfile const& profile)
 {
     Secrets secrets;
     secrets.add(read_remote(context, profile.kind, profile.id).value_or(std::nullopt));
-    return last_complaint(secrets.mask(repair_utf8(platform::read_file_tail(log_path, 65536).value_or(""))));
+    return secrets;
+}
+
+std::string complaint_in(Context const& context, MountProfile const& profile, std::string const& log_path)
+{
+    auto const log = repair_utf8(platform::read_file_tail(log_path, 65536).value_or(""));
+    return last_complaint(secrets_of_remote(context, profile).mask(log));
 }
 
 Result<> start_mount(Context const& context, MountProfile const& profile, MountCommand const& command)
@@ -142,7 +149,7 @@ Result<> start_mount(Context const& context, MountProfile const& profile, MountC
     }
     if (auto const answers = check_storage_answers(context, profile, command, deadline); !answers) {
         take_back(context, rclone, profile.target);
-        return start_failure(answers.error());
+        return start_failure(secrets_of_remote(context, profile).mask(answers.error()));
     }
     remember_mount_place(context, profile);
     return {};
