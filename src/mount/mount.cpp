@@ -76,19 +76,16 @@ Result<> check_storage_answers(
         return no_answer;
 
     auto const remote = command.arguments().at(1);
-    auto const run = TRY(run_rclone_rc(context, profile,
-        { .method = "operations/list", .parameters = { "fs=" + remote, "remote=" }, .time_limit = time_left }));
-    if (run.outcome.success())
+    auto const reply = ask_rc(context, profile,
+        { .method = "operations/list", .parameters = { "fs=" + remote, "remote=" }, .time_limit = time_left });
+    if (!reply)
+        return Clock::now() >= deadline ? no_answer : Failure(reply.error());
+    // A source folder that does not exist yet is made by the first write into it, as rclone allows.
+    if (reply->status == rc_status_ok || reply->status == rc_status_not_found)
         return {};
-    if (auto const error = rc_error_of(run.outcome)) {
-        // A source folder that does not exist yet is made by the first write into it, as rclone allows.
-        if (error->status == rc_status_not_found)
-            return {};
-        return Failure(on_one_line(error->error));
-    }
-    if (Clock::now() >= deadline)
-        return no_answer;
-    return Failure(on_one_line(run.outcome.standard_error));
+    if (reply->error.empty())
+        return failure("the remote control answered with status {}", reply->status);
+    return Failure(on_one_line(reply->error));
 }
 
 /// Leaves nothing mounted of an rclone that is given up.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/json.hpp"
 #include "mount/credentials.hpp"
 #include "profiles/profile.hpp"
 #include "rclone/remote_alias.hpp"
@@ -21,12 +22,25 @@ struct RcError {
     std::string error;
 };
 
+inline constexpr int rc_status_ok = 200;
+
 /// rclone answers this status when the file or folder of a call does not exist.
 inline constexpr int rc_status_not_found = 404;
 
 /// The error answer of a failed call. rclone 1.60 prints it in its complaint on standard error, later ones on
 /// standard output. Nothing for a call that never reached a server.
 std::optional<RcError> rc_error_of(CommandOutcome const&);
+
+/// What the server answered to a call: its status, its answer, and for a failed call its error.
+struct RcReply {
+    int status;
+    Json answer;
+    std::string error;
+};
+
+/// Calls the server on the profile's port directly where the system can, which spares starting rclone, or else through
+/// `rclone rc`. Fails when no server answered.
+Result<RcReply> ask_rc(Context const&, MountProfile const&, RcCall const&);
 
 /// rclone's errors may run over several lines.
 std::string on_one_line(std::string_view);
