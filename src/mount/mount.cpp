@@ -1,5 +1,6 @@
 #include "mount/mount.hpp"
 
+#include "base/json.hpp"
 #include "base/utf8.hpp"
 #include "mount/adaptive_control.hpp"
 #include "mount/mount_command.hpp"
@@ -66,26 +67,29 @@ Result<> wait_for_mount(
 }
 
 /// A mount is in the mount table before rclone has asked the storage anything, so only reading the root tells that
-/// the storage can be reached. It is read through the mount's own remote control, with the mount's own options.
-Result<> check_storage_answers(
-    Context const& context, MountProfile const& profile, MountCommand const& command, Clock::time_point deadline)
+/// the storage can be reached. It is read through the mount's own remote control, with the mount's own options, and
+/// into the mount's own listing, which the user's first look into the folder then finds ready.
+Result<> check_storage_answers(Context const& context, MountProfile const& profile, Clock::time_point deadline)
 {
     auto const no_answer = failure("no answer from the storage within {} s", seconds_of(context.limits.mount));
     auto const time_left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (time_left <= std::chrono::milliseconds::zero())
         return no_answer;
 
-    auto const remote = command.arguments().at(1);
-    auto const reply = ask_rc(context, profile,
-        { .method = "operations/list", .parameters = { "fs=" + remote, "remote=" }, .time_limit = time_left });
+    auto const reply = ask_rc(context, profile, { .method = "vfs/refresh", .time_limit = time_left });
     if (!reply)
         return Clock::now() >= deadline ? no_answer : Failure(reply.error());
-    // A source folder that does not exist yet is made by the first write into it, as rclone allows.
-    if (reply->status == rc_status_ok || reply->status == rc_status_not_found)
-        return {};
-    if (reply->error.empty())
-        return failure("the remote control answered with status {}", reply->status);
-    return Failure(on_one_line(reply->error));
+    if (reply->status != rc_status_ok)
+        return Failure(
+            on_one_line(reply->error.empty() ? fmt::format("the remote control answered with status {}", reply->status)
+                                             : reply->error));
+
+    // rclone answers for each folder, the root being "", with "OK" or the error. A source folder that does not exist
+    // yet reads as empty, and is made by the first write into it.
+    auto const root = read_text(member(member(reply->answer, "result"), "")).value_or("");
+    if (root != "OK")
+        return Failure(on_one_line(root.empty() ? "the remote control gave no answer for the root" : root));
+    return {};
 }
 
 /// Leaves nothing mounted of an rclone that is given up.
@@ -144,7 +148,7 @@ Result<> start_mount(Context const& context, MountProfile const& profile, MountC
             complaint = complaint_in(context, profile, *users_log);
         return start_failure(complaint.empty() ? mounted.error() : fmt::format("{} ({})", complaint, mounted.error()));
     }
-    if (auto const answers = check_storage_answers(context, profile, command, deadline); !answers) {
+    if (auto const answers = check_storage_answers(context, profile, deadline); !answers) {
         take_back(context, rclone, profile.target);
         return start_failure(secrets_of_remote(context, profile).mask(answers.error()));
     }
