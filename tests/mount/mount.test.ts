@@ -172,6 +172,21 @@ describe.concurrent('a mount', () => {
     expect(user.rclone('mount')).toEqual([]);
   });
 
+  test('keeps its reason when a second mount of its profile is started meanwhile', async ({ user }) => {
+    const app = user.start();
+    const server = await startWebDav(user);
+    const fields = { source: 'folder', options: '--timeout 2s --low-level-retries 1' };
+    const profile = await user.connect(app, server, fields);
+    server.process.kill('SIGSTOP');
+
+    const first = app.call('mount_profile', profile);
+    await until('the first rclone', () => user.rclone('mount').length === 1);
+    await app.call('save_profile', { profile: { ...profile, target: user.path('second') } });
+    const second = app.call('mount_profile', profile);
+    for (const mount of [first, second])
+      await expect(mount).rejects.toThrow(/"Photos:folder".*\(rclone ended with exit code 1\)$/);
+  });
+
   test('can be made again although a sandboxed program kept a copy of it', async ({ user }) => {
     const app = user.start();
     const profile = await user.mount(app, await startWebDav(user));
