@@ -37,16 +37,24 @@ std::string RemoteAlias::apply(std::string_view text) const
 
     std::string shown;
     for (size_t at = 0; at < text.size();) {
-        bool const may_start = at == 0 || !is_in_name(text[at - 1]);
-        auto const mention = std::ranges::find_if(longest_first, [&](std::string const& remote) {
-            return may_start && text.substr(at).starts_with(remote) && before_colon(text.substr(at + remote.size()));
-        });
-        if (mention == longest_first.end()) {
-            shown += text[at++];
-            continue;
+        // The length of a mention here: the remote's name, and what stands between it and its colon.
+        std::optional<size_t> mention;
+        if (at == 0 || !is_in_name(text[at - 1])) {
+            for (auto const& remote : longest_first) {
+                if (!text.substr(at).starts_with(remote))
+                    continue;
+                if (auto const rest = before_colon(text.substr(at + remote.size()))) {
+                    mention = remote.size() + *rest;
+                    break;
+                }
+            }
         }
-        shown += name;
-        at += mention->size() + *before_colon(text.substr(at + mention->size()));
+        if (mention) {
+            shown += name;
+            at += *mention;
+        } else {
+            shown += text[at++];
+        }
     }
     return shown;
 }
