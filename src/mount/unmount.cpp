@@ -202,11 +202,12 @@ Result<> unmount_mounted_profile(Context const& context, MountProfile const& pro
 
 Result<> unmount_before_deleting(Context const& context, MountProfile const& profile)
 {
+    // Its target may have been edited since it was mounted. Two places are claimed in one order, whoever claims them.
     auto const place = platform::mount_place(profile.target);
-    auto const claim = context.queue.claim(place);
-    // Its target may have been edited since it was mounted.
-    if (auto const last_place = last_mount_place(context, profile); last_place && *last_place != place) {
-        auto const claim_of_last_place = context.queue.claim(*last_place);
+    auto const last_place = last_mount_place(context, profile).value_or(place);
+    auto const claim = context.queue.claim(std::min(place, last_place));
+    if (last_place != place) {
+        auto const claim_of_other_place = context.queue.claim(std::max(place, last_place));
         return remote_alias(profile).apply(unmount_mounted_profile(context, profile));
     }
     return remote_alias(profile).apply(unmount_mounted_profile(context, profile));
