@@ -337,6 +337,7 @@ describe.concurrent('nothing is lost when', () => {
 
     server.process.kill('SIGCONT');
     await until('the old rclone to end', () => user.rclone('mount').length === 0);
+    expect(existsSync(server.fileOf('late.txt'))).toBe(false);
     await app.call('mount_profile', { id });
     const onServer = () => readFile(server.fileOf('late.txt'), 'utf8').catch(() => '');
     await until('the upload', async () => (await onServer()) === 'worth keeping');
