@@ -98,7 +98,11 @@ export class WindowsPrograms {
     if (login(run) !== login(mount.rclone)) return run.exit(1, { stderr: '401 Unauthorized' });
 
     const method = methodOf(run);
-    await run.exit(0, { stdout: JSON.stringify(method === 'vfs/list' ? { vfses: [mount.remote] } : {}) });
+    const answers: Record<string, object> = {
+      'vfs/list': { vfses: [mount.remote] },
+      'vfs/refresh': { result: { '': 'OK' } },
+    };
+    await run.exit(0, { stdout: JSON.stringify(answers[method] ?? {}) });
     if (method === 'core/quit') this.afterQuit(address);
   }
 }

@@ -69,7 +69,7 @@ test('a drive is mounted, listed beside the network drives, outlives Velto, and 
     { target: 'X:', fsType: 'FUSE-rclone' },
   ]);
   // The storage is read once, and the table never asks a server, which may hang.
-  expect(programs.rcMethods).toEqual(['operations/list']);
+  expect(programs.rcMethods).toEqual(['vfs/refresh']);
 
   await restart();
   expect((await mount('photos')).message).toBe("Mount is already available at 'X:'.");
