@@ -24,9 +24,6 @@ struct RcError {
 
 inline constexpr int rc_status_ok = 200;
 
-/// rclone answers this status when the file or folder of a call does not exist.
-inline constexpr int rc_status_not_found = 404;
-
 /// The error answer of a failed call. rclone 1.60 prints it in its complaint on standard error, later ones on
 /// standard output. Nothing for a call that never reached a server.
 std::optional<RcError> rc_error_of(CommandOutcome const&);
