@@ -35,7 +35,7 @@ Result<Completed> toggle_autostart(Context const& context, std::string_view id)
 
 Result<> enable_launchagent(Context const& context, MountProfile const& profile)
 {
-    TRY(require_mount_command(context, profile));
+    TRY(mount_command_for_app(context, profile));
     return failure("Autostart via LaunchAgent is only supported on macOS.");
 }
 

@@ -2,10 +2,16 @@
 
 #include "app/autostart.hpp"
 #include "mount/mount_files.hpp"
+#include "mount/unmount.hpp"
 #include "profiles/config_dir.hpp"
+#include "profiles/kinds.hpp"
 #include "profiles/normalize.hpp"
+#include "profiles/remote_names.hpp"
 #include "profiles/store.hpp"
 #include "providers/remote_config.hpp"
+
+#include <algorithm>
+#include <set>
 
 namespace velto {
 
@@ -20,15 +26,34 @@ Result<MountProfile> store_edited(Context const& context, MountProfile const& ed
     return profile;
 }
 
+struct Removed {
+    MountProfile doomed;
+    Profiles others;
+};
+
 /// Every profile with the id goes, and the first of them is the one that is reported.
-Result<MountProfile> remove_stored(Context const& context, std::string_view id)
+Result<Removed> remove_stored(Context const& context, std::string_view id)
 {
     auto const lock = TRY(lock_profiles(context));
     auto profiles = TRY(read_profiles(context));
     auto doomed = TRY(find_profile(profiles, id));
     std::erase_if(profiles, [&](MountProfile const& profile) { return profile.id == id; });
     TRY(write_profiles(context, profiles));
-    return doomed;
+    return Removed { std::move(doomed), std::move(profiles) };
+}
+
+/// A kind that the profile once had may have left its remote, with its keys or token. Ids that differ can give one
+/// remote name, and a remote that another profile uses stays.
+void delete_remotes_of(Context const& context, std::string_view id, Profiles const& others)
+{
+    std::set<std::string> seen;
+    for (auto const& row : supported_kinds()) {
+        auto const name = remote_name(row.kind, id);
+        bool const is_used = std::ranges::any_of(
+            others, [&](MountProfile const& other) { return remote_name(other.kind, other.id) == name; });
+        if (seen.insert(name).second && !is_used)
+            std::ignore = delete_remote(context, row.kind, id);
+    }
 }
 
 }
@@ -60,11 +85,17 @@ Result<Completed> delete_profile(Context const& context, std::string_view raw_id
     if (id.empty())
         return failure("Profile id is required.");
 
-    auto const doomed = TRY(remove_stored(context, id));
+    // Its mount could not be ended once the profile is gone, on Windows, nor send its uploads without the remote.
+    auto const profiles = TRY(read_profiles(context));
+    auto const found = TRY(find_profile(profiles, id));
+    TRY(unmount_before_deleting(context, found));
+
+    // Other commands may have run while it waited, so the profiles are read again under the lock.
+    auto const [doomed, others] = TRY(remove_stored(context, id));
 
     // The profile is gone either way, and a leftover remote must not make that look like a failure.
     remove_mount_files(context, doomed);
-    std::ignore = delete_remote(context, doomed.kind, doomed.id);
+    delete_remotes_of(context, doomed.id, others);
 
     return Completed {
         .report = {

@@ -8,7 +8,7 @@ namespace velto {
 
 Result<Completed> save_profile(Context const&, MountProfile const&);
 
-/// Deletes the profile and its remote. Its mount, if it has one, keeps running.
+/// Ends the profile's mount, then deletes the profile and its remotes. While uploads still wait, nothing is deleted.
 Result<Completed> delete_profile(Context const&, std::string_view id);
 
 }

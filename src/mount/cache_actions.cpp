@@ -34,7 +34,7 @@ Result<Completed> run_cache_action(Context const& context, std::string_view id, 
         return not_mounted();
 
     auto const run = TRY(run_rclone_rc(context, profile, action.call));
-    return Completed {
+    return remote_alias(profile).apply(Result<Completed>(Completed {
         .focus_id = profile.id,
         .report = {
             .kind = "cache",
@@ -43,7 +43,7 @@ Result<Completed> run_cache_action(Context const& context, std::string_view id, 
             .outcome = run.outcome,
             .message = fmt::format(fmt::runtime(run.outcome.success() ? action.succeeded : action.failed), profile.name),
         },
-    };
+    }));
 }
 
 }

@@ -1,9 +1,10 @@
 #include "mount/mount.hpp"
 
+#include "base/json.hpp"
 #include "base/utf8.hpp"
 #include "mount/adaptive_control.hpp"
+#include "mount/mount_command.hpp"
 #include "mount/mount_files.hpp"
-#include "mount/preview.hpp"
 #include "mount/remote_control.hpp"
 #include "platform/mounts.hpp"
 #include "platform/read_file.hpp"
@@ -24,6 +25,11 @@ using Clock = std::chrono::steady_clock;
 /// Quitting waits this long for a mount that has just been started.
 constexpr std::chrono::seconds usual_time_to_mount { 2 };
 
+int64_t seconds_of(std::chrono::milliseconds duration)
+{
+    return std::chrono::ceil<std::chrono::seconds>(duration).count();
+}
+
 Failure start_failure(std::string_view reason)
 {
     return failure("Failed to start rclone mount: {}", reason);
@@ -41,7 +47,8 @@ Result<MountProfile> connected_profile(Context const& context, std::string_view 
     return profile;
 }
 
-Result<> wait_for_mount(Context const& context, platform::Process& rclone, std::string const& target)
+Result<> wait_for_mount(
+    Context const& context, platform::Process& rclone, std::string const& target, Clock::time_point deadline)
 {
     auto const start = Clock::now();
     while (!platform::is_mounted(target)) {
@@ -49,20 +56,66 @@ Result<> wait_for_mount(Context const& context, platform::Process& rclone, std::
             return failure("rclone ended with exit code {}", *code);
         if (context.queue.quitting().stop_requested() && Clock::now() - start >= usual_time_to_mount)
             return failure("Velto is quitting");
-        if (Clock::now() - start >= context.limits.mount) {
+        if (Clock::now() >= deadline) {
             rclone.end();
-            return failure("no mount after {} s", ceil<std::chrono::seconds>(context.limits.mount).count());
+            return failure("no mount after {} s", seconds_of(context.limits.mount));
         }
+        // Reading the mount table costs no more than a few system calls, and FUSE is mostly there within
+        // milliseconds, so a coarser poll would only make every mount seem slower than rclone by hand.
         std::this_thread::sleep_for(std::chrono::milliseconds(3));
     }
     return {};
 }
 
-std::string complaint_in(Context const& context, MountProfile const& profile, std::string const& log_path)
+/// A mount is in the mount table before rclone has asked the storage anything, so only reading the root tells that
+/// the storage can be reached. It is read through the mount's own remote control, with the mount's own options, and
+/// into the mount's own listing, which the user's first look into the folder then finds ready.
+Result<> check_storage_answers(Context const& context, MountProfile const& profile, Clock::time_point deadline)
+{
+    auto const no_answer = failure("no answer from the storage within {} s", seconds_of(context.limits.mount));
+    auto const time_left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (time_left <= std::chrono::milliseconds::zero())
+        return no_answer;
+
+    auto const reply = ask_rc(context, profile, { .method = "vfs/refresh", .time_limit = time_left });
+    if (!reply)
+        return Clock::now() >= deadline ? no_answer : Failure(reply.error());
+    if (reply->status != rc_status_ok)
+        return Failure(
+            on_one_line(reply->error.empty() ? fmt::format("the remote control answered with status {}", reply->status)
+                                             : reply->error));
+
+    // rclone answers for each folder, the root being "", with "OK" or the error. A source folder that does not exist
+    // yet reads as empty, and is made by the first write into it.
+    auto const root = read_text(member(member(reply->answer, "result"), "")).value_or("");
+    if (root != "OK")
+        return Failure(on_one_line(root.empty() ? "the remote control gave no answer for the root" : root));
+    return {};
+}
+
+/// Leaves nothing mounted of an rclone that is given up.
+void take_back(Context const& context, platform::Process& rclone, std::string const& target)
+{
+    rclone.end();
+    // Ended by force, rclone leaves a dead mount behind.
+    if (platform::is_mounted(target)) {
+        if (auto const unmount = platform::unmount_command(target).launch)
+            std::ignore = run_shell_command(context, *unmount);
+    }
+}
+
+/// rclone may quote its remote's settings, such as an address with a password in it.
+Secrets secrets_of_remote(Context const& context, MountProfile const& profile)
 {
     Secrets secrets;
     secrets.add(read_remote(context, profile.kind, profile.id).value_or(std::nullopt));
-    return last_complaint(secrets.mask(repair_utf8(platform::read_file_tail(log_path, 65536).value_or(""))));
+    return secrets;
+}
+
+std::string complaint_in(Context const& context, MountProfile const& profile, std::string const& log_path)
+{
+    auto const log = repair_utf8(platform::read_file_tail(log_path, 65536).value_or(""));
+    return last_complaint(secrets_of_remote(context, profile).mask(log));
 }
 
 Result<> start_mount(Context const& context, MountProfile const& profile, MountCommand const& command)
@@ -75,22 +128,31 @@ Result<> start_mount(Context const& context, MountProfile const& profile, MountC
                 .or_explain("Failed to create target directory '{}': {}", profile.target));
     }
 
+    // Two mounts of one profile can be under way at once, at two targets. Each needs the log to itself until it has
+    // read its reason from there.
     auto const log_path = TRY(mount_log_path(context, profile));
+    auto const log_claim = context.queue.claim(log_path);
     auto const log = TRY(
         platform::File::create_private(log_path).or_explain("Failed to open rclone mount log '{}': {}", log_path));
 
     // Noted beforehand too, since the application may end while it waits; but never over a mount that still runs.
     if (!platform::is_mounted(last_mount_place(context, profile).value_or("")))
         remember_mount_place(context, profile);
-    auto rclone = TRY(start_detached_rclone(command.arguments, command.environment, log));
+    auto const deadline = Clock::now() + context.limits.mount;
+    auto rclone = TRY(start_detached_rclone(command.arguments(), command.environment, log));
 
-    auto const mounted = context.queue.step_aside([&] { return wait_for_mount(context, rclone, profile.target); });
+    auto const mounted
+        = context.queue.step_aside([&] { return wait_for_mount(context, rclone, profile.target, deadline); });
     blot_out_password_in_log(context, profile);
     if (!mounted) {
         auto complaint = complaint_in(context, profile, log_path);
         if (auto const users_log = command.value_of("--log-file"); users_log && complaint.empty())
             complaint = complaint_in(context, profile, *users_log);
         return start_failure(complaint.empty() ? mounted.error() : fmt::format("{} ({})", complaint, mounted.error()));
+    }
+    if (auto const answers = check_storage_answers(context, profile, deadline); !answers) {
+        take_back(context, rclone, profile.target);
+        return start_failure(secrets_of_remote(context, profile).mask(answers.error()));
     }
     remember_mount_place(context, profile);
     return {};
@@ -107,13 +169,13 @@ Result<std::string> start_mount_on_any_rclone(Context const& context, MountProfi
         started = start_mount(context, profile, command);
     }
     TRY(started);
-    return command.display_line;
+    return command.display_line();
 }
 
 Result<Completed> mount_claimed(Context const& context, MountProfile const& profile)
 {
-    auto const command = TRY(require_mount_command(context, profile));
-    ActionReport report { .kind = "mount", .target = profile.target, .command = command.display_line };
+    auto const command = TRY(mount_command_for_app(context, profile));
+    ActionReport report { .kind = "mount", .target = profile.target, .command = command.display_line() };
     if (!platform::is_mounted(profile.target)) {
         report.command = TRY(start_mount_on_any_rclone(context, profile, command));
         report.message = fmt::format("Mounted '{}'.", profile.name);
@@ -138,7 +200,7 @@ Result<Completed> mount_profile(Context const& context, std::string_view id)
         // The claim may have had to wait for an unmount, and the profile been edited meanwhile.
         profile = TRY(connected_profile(context, id));
         if (profile.target == target)
-            return mount_claimed(context, profile);
+            return remote_alias(profile).apply(mount_claimed(context, profile));
     }
 }
 

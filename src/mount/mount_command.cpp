@@ -3,6 +3,7 @@
 #include "base/shell_quote.hpp"
 #include "mount/adaptive_control.hpp"
 #include "platform/mounts.hpp"
+#include "profiles/config_dir.hpp"
 #include "profiles/kinds.hpp"
 #include "profiles/remote_names.hpp"
 #include "rclone/secrets.hpp"
@@ -62,48 +63,83 @@ uint32_t fnv1a(std::string_view bytes)
 
 }
 
+Result<MountCommand> mount_command_of(
+    MountProfile const& profile, std::string const& rclone_config, RcCredentials const& credentials)
+{
+    auto const kind = TRY(check_mountable(profile));
+    auto const path = strip_leading(trim(profile.*kind.remote_path), '/');
+    auto const remote = fmt::format("{}:{}", remote_name(profile.kind, profile.id), path);
+
+    MountCommand command { .environment = credentials.environment() };
+    auto const add = [&](std::string const& argument, std::string shown) {
+        command.words.push_back({ argument, std::move(shown) });
+    };
+    add("mount", "mount");
+    for (auto const& quoted : { remote, platform::mount_argument(profile.target) })
+        add(quoted, shell_quote(quoted));
+    add("--config", "--config");
+    add(rclone_config, shell_quote(rclone_config));
+    for (auto const& option : rclone_mount_options_with_rc(profile.options, profile, credentials))
+        add(option, option);
+    for (std::string_view const shown : { std::string_view("--rc-pass"), redacted })
+        command.words.push_back({ std::nullopt, std::string(shown) });
+    return command;
+}
+
+Result<MountCommand> mount_command_for_app(Context const& context, MountProfile const& profile)
+{
+    return mount_command_of(profile, TRY(rclone_config_path(context)), TRY(rclone_rc_credentials(context)));
+}
+
 MountCommand build_mount_command(
     MountProfile const& profile, std::string const& rclone_config, RcCredentials const& credentials, Strings& warnings)
 {
-    auto const kind = check_mountable(profile);
-    if (!kind) {
-        warnings.push_back(kind.error());
+    auto command = mount_command_of(profile, rclone_config, credentials);
+    if (!command) {
+        warnings.push_back(command.error());
         return {};
     }
     if (!is_connected(profile))
-        warnings.emplace_back(kind->not_connected_warning);
+        warnings.emplace_back(supported_kind(profile.kind)->not_connected_warning);
+    return *command;
+}
 
-    auto const path = strip_leading(trim(profile.*kind->remote_path), '/');
-    auto const remote = fmt::format("{}:{}", remote_name(profile.kind, profile.id), path);
-    auto const target = platform::mount_argument(profile.target);
-    auto const options = rclone_mount_options_with_rc(profile.options, profile, credentials);
+Strings MountCommand::arguments() const
+{
+    Strings arguments;
+    for (auto const& word : words) {
+        if (word.argument)
+            arguments.push_back(*word.argument);
+    }
+    return arguments;
+}
 
-    MountCommand command {
-        .display_line = fmt::format("rclone mount {} {} --config {} {} --rc-pass {}", shell_quote(remote),
-            shell_quote(target), shell_quote(rclone_config), join(options, " "), redacted),
-        .arguments = { "mount", remote, target, "--config", rclone_config },
-        .environment = credentials.environment(),
-    };
-    command.arguments.insert(command.arguments.end(), options.begin(), options.end());
-    return command;
+std::string MountCommand::display_line() const
+{
+    if (words.empty())
+        return {};
+    std::string line = "rclone";
+    for (auto const& word : words)
+        line.append(" ").append(word.shown);
+    return line;
 }
 
 std::optional<std::string> MountCommand::value_of(std::string_view flag) const
 {
+    auto const arguments = this->arguments();
     auto const option
         = std::ranges::find_if(arguments, [&](std::string const& token) { return sets_flag(token, flag); });
-    if (arguments.end() - option < 2)
+    if (option == arguments.end() || (*option == flag && option + 1 == arguments.end()))
         return std::nullopt;
     return *option == flag ? option[1] : option->substr(flag.size() + 1);
 }
 
 void MountCommand::drop_option(std::string_view flag)
 {
-    auto const option = std::ranges::find(arguments, flag);
-    if (arguments.end() - option < 2)
+    auto const option = std::ranges::find(words, std::optional<std::string>(flag), &Word::argument);
+    if (words.end() - option < 2)
         return;
-    display_line = replace_all(display_line, fmt::format(" {} {}", flag, option[1]), "");
-    arguments.erase(option, option + 2);
+    words.erase(option, option + 2);
 }
 
 Strings rclone_mount_options_with_rc(

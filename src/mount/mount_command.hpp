@@ -7,9 +7,19 @@ namespace velto {
 
 /// Empty for a profile that cannot be mounted.
 struct MountCommand {
-    std::string display_line;
-    Strings arguments;
+    /// One argument of rclone and what the user is shown of it. A word that only stands for something passed in the
+    /// environment has no argument.
+    struct Word {
+        std::optional<std::string> argument;
+        std::string shown;
+    };
+
+    std::vector<Word> words;
     Environment environment;
+
+    Strings arguments() const;
+    std::string display_line() const;
+    bool is_empty() const { return words.empty(); }
 
     std::optional<std::string> value_of(std::string_view flag) const;
 
@@ -17,7 +27,13 @@ struct MountCommand {
     void drop_option(std::string_view flag);
 };
 
-/// Appends to `warnings` what stands in the way of mounting.
+/// Fails with what stands in the way of mounting. A profile that is not connected yet still has its command.
+Result<MountCommand> mount_command_of(MountProfile const&, std::string const& rclone_config, RcCredentials const&);
+
+/// The command with which the profile is mounted.
+Result<MountCommand> mount_command_for_app(Context const&, MountProfile const&);
+
+/// For the preview: appends to `warnings` what stands in the way of mounting, and what is still missing.
 MountCommand build_mount_command(
     MountProfile const&, std::string const& rclone_config, RcCredentials const&, Strings& warnings);
 

@@ -20,19 +20,11 @@ Result<MountPreview> build_preview_for_app(Context const& context, MountProfile 
     return preview;
 }
 
-Result<MountCommand> require_mount_command(Context const& context, MountProfile const& profile)
-{
-    auto const preview = TRY(build_preview_for_app(context, profile));
-    if (preview.mount_command.arguments.empty())
-        return failure("Mount command could not be built for this profile.");
-    return preview.mount_command;
-}
-
 void to_json(Json& json, MountPreview const& preview)
 {
     json = {
         { "kind", kind_label(preview.kind) },
-        { "mountCommand", preview.mount_command.display_line },
+        { "mountCommand", preview.mount_command.display_line() },
         { "unmountCommand", preview.unmount_command },
         { "warnings", preview.warnings },
     };

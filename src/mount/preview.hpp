@@ -15,9 +15,6 @@ struct MountPreview {
 /// Runs nothing, and fails for no reason that lies in the profile.
 Result<MountPreview> build_preview_for_app(Context const&, MountProfile const&);
 
-/// The mount command of the preview, or the sentence for a profile that has none.
-Result<MountCommand> require_mount_command(Context const&, MountProfile const&);
-
 void to_json(Json&, MountPreview const&);
 
 }

@@ -4,6 +4,7 @@
 #include "base/shell_quote.hpp"
 #include "mount/mount_command.hpp"
 #include "mount/mount_files.hpp"
+#include "platform/https.hpp"
 #include "platform/mounts.hpp"
 #include "profiles/kinds.hpp"
 #include "profiles/remote_names.hpp"
@@ -48,6 +49,64 @@ Result<DisplayedRun> run_rclone_rc(Context const& context, MountProfile const& p
     Secrets secrets;
     secrets.add(credentials.password);
     return DisplayedRun { join_shell_command("rclone", displayed), secrets.mask(outcome) };
+}
+
+std::optional<RcError> rc_error_of(CommandOutcome const& outcome)
+{
+    for (std::string_view const text : { outcome.standard_output, outcome.standard_error }) {
+        auto const start = text.find('{');
+        auto const end = text.rfind('}');
+        if (start == std::string_view::npos || end == std::string_view::npos || end < start)
+            continue;
+        auto const answer = parse_json(text.substr(start, end + 1 - start)).value_or(Json());
+        auto const& status = member(answer, "status");
+        auto error = read_text(member(answer, "error"));
+        if (status.is_number_integer() && error)
+            return RcError { status.get<int>(), std::move(*error) };
+    }
+    return std::nullopt;
+}
+
+Result<RcReply> ask_rc(Context const& context, MountProfile const& profile, RcCall const& call)
+{
+    auto const time_limit = call.time_limit.value_or(context.limits.rclone_call);
+    if (!platform::can_post_to_loopback()) {
+        auto const run = TRY(run_rclone_rc(context, profile, call));
+        if (run.outcome.success())
+            return RcReply { rc_status_ok, parse_json(run.outcome.standard_output).value_or(Json()), "" };
+        if (auto error = rc_error_of(run.outcome))
+            return RcReply { error->status, Json(), std::move(error->error) };
+        return Failure(on_one_line(run.outcome.standard_error));
+    }
+
+    auto const credentials = TRY(rclone_rc_credentials(context));
+    auto parameters = Json::object();
+    for (auto const& parameter : call.parameters) {
+        auto const [key, value] = split_once(parameter, '=').value_or(std::pair(std::string_view(parameter), ""));
+        parameters[std::string(key)] = value;
+    }
+    auto const url = fmt::format("http://{}/{}", rclone_rc_addr(profile), call.method);
+    constexpr size_t answer_limit = 16 << 20;
+    auto const answer = TRY(context.queue.step_aside_if_slow([&] {
+        return platform::post_to_loopback(
+            url, credentials.user, credentials.password, parameters.dump(), { answer_limit, time_limit });
+    }));
+    auto reply = parse_json(answer.body).value_or(Json());
+    auto error = read_text(member(reply, "error")).value_or("");
+    return RcReply { static_cast<int>(answer.status), std::move(reply), std::move(error) };
+}
+
+std::string on_one_line(std::string_view text)
+{
+    return join(split_words(text), " ");
+}
+
+RemoteAlias remote_alias(MountProfile const& profile)
+{
+    RemoteAlias alias { .name = profile.name };
+    for (auto const& row : supported_kinds())
+        alias.remotes.push_back(remote_name(row.kind, profile.id));
+    return alias;
 }
 
 RcServer identify_rc_server(Context const& context, MountProfile const& profile)

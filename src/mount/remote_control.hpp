@@ -1,7 +1,9 @@
 #pragma once
 
+#include "base/json.hpp"
 #include "mount/credentials.hpp"
 #include "profiles/profile.hpp"
+#include "rclone/remote_alias.hpp"
 
 namespace velto {
 
@@ -13,6 +15,35 @@ struct RcCall {
 
 /// Calls the server on the profile's port, whoever's it is.
 Result<DisplayedRun> run_rclone_rc(Context const&, MountProfile const&, RcCall const&);
+
+/// What the remote control answered to a call that failed: its HTTP status and the error of the call.
+struct RcError {
+    int status;
+    std::string error;
+};
+
+inline constexpr int rc_status_ok = 200;
+
+/// The error answer of a failed call. rclone 1.60 prints it in its complaint on standard error, later ones on
+/// standard output. Nothing for a call that never reached a server.
+std::optional<RcError> rc_error_of(CommandOutcome const&);
+
+/// What the server answered to a call: its status, its answer, and for a failed call its error.
+struct RcReply {
+    int status;
+    Json answer;
+    std::string error;
+};
+
+/// Calls the server on the profile's port directly where the system can, which spares starting rclone, or else through
+/// `rclone rc`. Fails when no server answered.
+Result<RcReply> ask_rc(Context const&, MountProfile const&, RcCall const&);
+
+/// rclone's errors may run over several lines.
+std::string on_one_line(std::string_view);
+
+/// The profile's remotes under every kind, since its kind may have been changed since it was mounted.
+RemoteAlias remote_alias(MountProfile const&);
 
 enum class RcServer {
     None, ///< Nothing of ours answers on the port.

@@ -16,7 +16,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto uploads_unknown = "rclone did not say whether uploads remain; any that do stay in its cache.";
+constexpr auto uploads_unknown
+    = "Unmount completed, but rclone could not be asked about uploads; any that wait will be "
+      "sent at the next mount.";
 
 /// Asks until the answer is yes, the time is up or the application quits. Other commands run between the questions.
 template<typename Question>
@@ -64,17 +66,26 @@ std::optional<uint64_t> pending_uploads(Context const& context, MountProfile con
     return pending;
 }
 
-/// Returns what the user should know about the uploads that did not finish.
-std::string drain_uploads(Context const& context, MountProfile const& profile)
+/// Waits for the uploads, and gives what remains of them: nothing when rclone could not be asked.
+std::optional<uint64_t> drain_uploads(Context const& context, MountProfile const& profile)
 {
     std::optional<uint64_t> pending;
     wait_until(context, context.limits.uploads, [&] {
         pending = pending_uploads(context, profile);
         return pending.value_or(0) == 0;
     });
+    return pending;
+}
+
+/// What the user should know of an unmount that went well.
+std::string completed_message(std::optional<uint64_t> pending)
+{
     if (!pending)
         return uploads_unknown;
-    return *pending == 0 ? "" : fmt::format("{} upload(s) remain in the cache for the next mount.", *pending);
+    if (*pending > 0)
+        return fmt::format(
+            "Unmount completed, but {} upload(s) are still waiting; they will be sent at the next mount.", *pending);
+    return "Unmount completed.";
 }
 
 Result<DisplayedRun> unmount_through_system(Context const& context, std::string const& target)
@@ -85,14 +96,19 @@ Result<DisplayedRun> unmount_through_system(Context const& context, std::string 
     return DisplayedRun { command.display_line, TRY(run_shell_command(context, *command.launch)) };
 }
 
+/// How an unmount went, and how many uploads it left behind: nothing when rclone could not be asked.
+struct Unmounted {
+    DisplayedRun run;
+    std::optional<uint64_t> pending;
+};
+
 /// For a mount whose rclone cannot be asked, because it has died or its profile is gone, and for all that is not ours.
-Result<DisplayedRun> unmount_ownerless(Context const& context, std::string const& target)
+Result<Unmounted> unmount_ownerless(Context const& context, std::string const& target)
 {
     auto const mounts = platform::mounts_at({ &target, 1 });
     auto run = TRY(unmount_through_system(context, target));
-    if (run.outcome.success() && !mounts.empty() && mounts.front().fs_type.contains("rclone"))
-        run.outcome.standard_error = join_output(run.outcome.standard_error, uploads_unknown);
-    return run;
+    bool const was_rclone = !mounts.empty() && mounts.front().fs_type.contains("rclone");
+    return Unmounted { std::move(run), was_rclone ? std::nullopt : std::optional<uint64_t>(0) };
 }
 
 Result<DisplayedRun> unmount_through_rclone(Context const& context, MountProfile const& profile)
@@ -116,23 +132,85 @@ void see_rclone_off(Context const& context, MountProfile const& profile)
     wait_until(context, 15s, has_left);
 }
 
-Result<DisplayedRun> unmount_profile(Context const& context, MountProfile const& profile)
+/// The uploads have had their time.
+Result<DisplayedRun> end_mount(Context const& context, MountProfile const& profile)
 {
-    blot_out_password_in_log(context, profile); // In case the application ended while it was mounting.
-    auto const remark = drain_uploads(context, profile);
-    if (context.queue.quitting().stop_requested())
-        return failure("Velto is quitting, so the mount stays.");
-
     auto run = TRY(platform::system_can_unmount_rclone() ? unmount_through_system(context, profile.target)
                                                          : unmount_through_rclone(context, profile));
-    if (!run.outcome.success())
-        return run;
-    run.outcome.standard_error = join_output(run.outcome.standard_error, remark);
-
-    see_rclone_off(context, profile);
+    if (run.outcome.success())
+        see_rclone_off(context, profile);
     return run;
 }
 
+/// Gives the uploads their time, and asks whether the application quits meanwhile.
+Result<std::optional<uint64_t>> wait_for_uploads(Context const& context, MountProfile const& profile)
+{
+    blot_out_password_in_log(context, profile); // In case the application ended while it was mounting.
+    auto const pending = drain_uploads(context, profile);
+    if (context.queue.quitting().stop_requested())
+        return failure("Velto is quitting, so the mount stays.");
+    return pending;
+}
+
+Result<Unmounted> unmount_profile(Context const& context, MountProfile const& profile)
+{
+    auto const pending = TRY(wait_for_uploads(context, profile));
+    return Unmounted { TRY(end_mount(context, profile)), pending };
+}
+
+/// The profile as it is mounted, at the target that its mount has.
+std::optional<MountProfile> mounted_profile(Context const& context, MountProfile const& profile)
+{
+    for (auto const& place : { std::optional(profile.target), last_mount_place(context, profile) }) {
+        if (!place || !platform::is_mounted(*place))
+            continue;
+        auto mounted = profile;
+        mounted.target = *place;
+        if (identify_rc_server(context, mounted) == RcServer::Own)
+            return mounted;
+    }
+    return std::nullopt;
+}
+
+/// The claims are held.
+Result<> unmount_mounted_profile(Context const& context, MountProfile const& profile)
+{
+    auto const mounted = mounted_profile(context, profile);
+    if (!mounted)
+        return {};
+
+    // Once its remote is gone, rclone could never send them.
+    auto const pending = TRY(wait_for_uploads(context, *mounted));
+    if (!pending)
+        return failure("Profile '{}' was not deleted: rclone could not be asked about its uploads, so its mount "
+                       "stays.",
+            profile.name);
+    if (*pending > 0)
+        return failure("Profile '{}' was not deleted: {} upload(s) are still waiting, so its mount stays to send them.",
+            profile.name, *pending);
+
+    auto const run = TRY(end_mount(context, *mounted));
+    if (!run.outcome.success()) {
+        auto const reason = on_one_line(run.outcome.standard_error);
+        return failure("Profile '{}' was not deleted: its mount could not be ended: {}", profile.name,
+            reason.empty() ? fmt::format("exit code {}", run.outcome.code) : reason);
+    }
+    return {};
+}
+
+}
+
+Result<> unmount_before_deleting(Context const& context, MountProfile const& profile)
+{
+    // Its target may have been edited since it was mounted. Two places are claimed in one order, whoever claims them.
+    auto const place = platform::mount_place(profile.target);
+    auto const last_place = last_mount_place(context, profile).value_or(place);
+    auto const claim = context.queue.claim(std::min(place, last_place));
+    if (last_place != place) {
+        auto const claim_of_other_place = context.queue.claim(std::max(place, last_place));
+        return remote_alias(profile).apply(unmount_mounted_profile(context, profile));
+    }
+    return remote_alias(profile).apply(unmount_mounted_profile(context, profile));
 }
 
 Result<Completed> unmount_target(Context const& context, std::string_view raw_target)
@@ -143,20 +221,23 @@ Result<Completed> unmount_target(Context const& context, std::string_view raw_ta
 
     auto const claim = context.queue.claim(platform::mount_place(target));
     auto const owner = owner_of_mount(context, target);
-    auto const run = TRY(owner ? unmount_profile(context, *owner) : unmount_ownerless(context, target));
-
-    auto const profiles = TRY(read_profiles(context));
-    auto const focus = std::ranges::find(profiles, target, &MountProfile::target);
-    return Completed {
-        .focus_id = focus == profiles.end() ? std::nullopt : std::optional(focus->id),
-        .report = {
-            .kind = "unmount",
-            .target = target,
-            .command = run.display_line,
-            .outcome = run.outcome,
-            .message = run.outcome.success() ? "Unmount completed." : "Unmount failed.",
-        },
-    };
+    auto const unmounted = owner ? unmount_profile(context, *owner) : unmount_ownerless(context, target);
+    auto const report = [&]() -> Result<Completed> {
+        auto const& [run, pending] = TRY(unmounted);
+        auto const profiles = TRY(read_profiles(context));
+        auto const focus = std::ranges::find(profiles, target, &MountProfile::target);
+        return Completed {
+            .focus_id = focus == profiles.end() ? std::nullopt : std::optional(focus->id),
+            .report = {
+                .kind = "unmount",
+                .target = target,
+                .command = run.display_line,
+                .outcome = run.outcome,
+                .message = run.outcome.success() ? completed_message(pending) : "Unmount failed.",
+            },
+        };
+    }();
+    return owner ? remote_alias(*owner).apply(report) : report;
 }
 
 }

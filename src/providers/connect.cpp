@@ -3,10 +3,12 @@
 #include "profiles/config_dir.hpp"
 #include "profiles/kinds.hpp"
 #include "profiles/normalize.hpp"
+#include "profiles/remote_names.hpp"
 #include "profiles/store.hpp"
 #include "providers/authorize.hpp"
 #include "providers/oauth_token.hpp"
 #include "providers/remote_config.hpp"
+#include "rclone/remote_alias.hpp"
 
 namespace velto {
 
@@ -50,13 +52,15 @@ Result<DisplayedRun> write_remote(
 Completed reported(
     SupportedKind const& kind, MountProfile const& profile, DisplayedRun const& run, std::string_view message)
 {
+    // rclone names the profile's remote, which the user knows by the profile's name.
+    RemoteAlias const alias { { remote_name(profile.kind, profile.id) }, profile.name };
     return {
         .focus_id = profile.id,
         .report = {
             .kind = std::string(kind.report_kind),
             .target = profile.target,
             .command = run.display_line,
-            .outcome = run.outcome,
+            .outcome = { run.outcome.standard_output, alias.apply(run.outcome.standard_error), run.outcome.code },
             .message = fmt::format(fmt::runtime(message), profile.name),
         },
     };

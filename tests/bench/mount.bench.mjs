@@ -8,7 +8,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { Driver } from '../support/driver';
 import { freeProfileId, Sandbox } from '../support/sandbox';
 import { startWebDav } from '../support/servers';
-import { inTurns, timeOf } from './timing.mjs';
+import { inTurns, median, ratioInTurns, timeOf } from './timing.mjs';
 
 async function mounting(sandbox, app, { id, target }) {
   const readable = async () => {
@@ -57,11 +57,18 @@ async function prefetching(sandbox, app, { id, target }) {
   };
   const cat = () => execFileSync('cat', [join(target, 'large')], { stdio: 'ignore' });
 
-  const [velto, hand] = await inTurns(5, [fromColdCache(prefetch), fromColdCache(cat)]);
+  // Rates of 1 GiB from a cold cache swing with the machine, so each is set against a `cat` right beside it.
+  const velto = [];
+  const timedPrefetch = async () => {
+    const time = await fromColdCache(prefetch)();
+    velto.push(time);
+    return time;
+  };
+  const slowdown = await ratioInTurns(7, timedPrefetch, fromColdCache(cat));
   const peak = /VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${app.process.pid}/status`, 'utf8'))[1] / 1024;
   return [
-    { name: 'prefetch of 1 GiB', value: 1024 / (velto / 1000), unit: 'MiB/s' },
-    { name: 'prefetch of 1 GiB, rate against `cat`', value: hand / velto, unit: 'times', atLeast: 0.95 },
+    { name: 'prefetch of 1 GiB', value: 1024 / (median(velto) / 1000), unit: 'MiB/s' },
+    { name: 'prefetch of 1 GiB, rate against `cat`', value: 1 / slowdown, unit: 'times', atLeast: 0.95 },
     { name: 'peak memory of the core', value: peak, unit: 'MiB', atMost: 20 },
   ];
 }

@@ -15,3 +15,10 @@ export async function inTurns(rounds, measurements) {
   }
   return results.map(median);
 }
+
+/** The median of the ratios of two measurements taken in turns: each round's pair meets the same state of the machine. */
+export async function ratioInTurns(rounds, measure, against) {
+  const ratios = [];
+  for (let round = 0; round < rounds; round++) ratios.push((await measure()) / (await against()));
+  return median(ratios);
+}

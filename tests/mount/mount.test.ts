@@ -117,6 +117,54 @@ describe.concurrent('a mount', () => {
     }
   });
 
+  test.for([
+    {
+      storage: 'a stopped WebDAV server',
+      start: startWebDav,
+      fields: {},
+      reason: /^Failed to start rclone mount: .*connection refused$/,
+    },
+    {
+      storage: 'an S3 endpoint that refuses connections',
+      start: startS3,
+      fields: { options: '--low-level-retries 1' },
+      reason: /^Failed to start rclone mount: .*connection refused$/,
+    },
+    {
+      storage: 'a stopped SFTP server, which rclone names by the profile',
+      start: startSftp,
+      fields: { options: '--low-level-retries 1' },
+      reason: /^(?!.*tessaro-)Failed to start rclone mount: .*"Photos:".*connection refused/,
+    },
+    {
+      storage: 'an S3 endpoint that refuses connections, retried beyond the time limit',
+      start: startS3,
+      fields: {},
+      reason: /^Failed to start rclone mount: no answer from the storage within 6 s$/,
+    },
+  ])(
+    'over $storage fails with the reason and leaves no mount',
+    async ({ start, fields, reason }, { user }) => {
+      const app = user.start({ timeLimits: { mount: 6000 } });
+      const server = await start(user);
+      const { id } = await user.connect(app, server, fields);
+      await server.stop();
+
+      await expect(app.call('mount_profile', { id })).rejects.toThrow(reason);
+      expect(user.mounts()).toEqual([]);
+      expect(user.rclone('mount')).toEqual([]);
+    },
+  );
+
+  test('is made over a source folder that does not exist yet', async ({ user }) => {
+    const app = user.start();
+    const server = await startWebDav(user);
+    const { target } = await user.mount(app, server, { source: 'not/yet' });
+    await writeFile(join(target, 'first.txt'), 'made');
+    await app.call('unmount_target', { target });
+    expect(readFileSync(server.fileOf('not/yet/first.txt'), 'utf8')).toBe('made');
+  });
+
   test('that does not come is ended, and holds up nothing meanwhile', async ({ user }) => {
     const app = user.start({ timeLimits: { mount: 4000 } });
     const server = await startWebDav(user);
@@ -128,6 +176,21 @@ describe.concurrent('a mount', () => {
     expect(await isPending(mount)).toBe(true);
     await expect(mount).rejects.toThrow(/^Failed to start rclone mount: .*no mount after 4 s/);
     expect(user.rclone('mount')).toEqual([]);
+  });
+
+  test('keeps its reason when a second mount of its profile is started meanwhile', async ({ user }) => {
+    const app = user.start();
+    const server = await startWebDav(user);
+    const fields = { source: 'folder', options: '--timeout 2s --low-level-retries 1' };
+    const profile = await user.connect(app, server, fields);
+    server.process.kill('SIGSTOP');
+
+    const first = app.call('mount_profile', profile);
+    await until('the first rclone', () => user.rclone('mount').length === 1);
+    await app.call('save_profile', { profile: { ...profile, target: user.path('second') } });
+    const second = app.call('mount_profile', profile);
+    for (const mount of [first, second])
+      await expect(mount).rejects.toThrow(/"Photos:folder".*\(rclone ended with exit code 1\)$/);
   });
 
   test('can be made again although a sandboxed program kept a copy of it', async ({ user }) => {
@@ -187,7 +250,8 @@ describe.concurrent('nothing is lost when', () => {
     await expect(app.call('mount_profile', { id })).rejects.toThrow('unmount it first');
     expect(await app.act('unmount_target', { target })).toMatchObject({
       success: true,
-      stderr: expect.stringContaining('whether uploads remain'),
+      message:
+        'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
     });
     expect((await app.act('mount_profile', { id })).message).toBe("Mounted 'Photos'.");
   });
@@ -260,12 +324,12 @@ describe.concurrent('nothing is lost when', () => {
     expect(user.readConfig(`mount-velto-${profile.id}.log`).includes(password)).toBe(false);
   });
 
-  test('a file is written while the server is down', async ({ user }) => {
+  test('a file is written while the server hangs', async ({ user }) => {
     const app = user.start({ timeLimits: { uploads: 4000 } });
     const server = await startWebDav(user);
     const { id, target } = await user.mount(app, server);
     expect(readdirSync(target)).toEqual([]);
-    await server.stop();
+    server.process.kill('SIGSTOP');
     await writeFile(join(target, 'late.txt'), 'worth keeping');
 
     const unmount = app.act('unmount_target', { target });
@@ -273,12 +337,59 @@ describe.concurrent('nothing is lost when', () => {
     expect(await isPending(unmount)).toBe(true);
     expect(await unmount).toMatchObject({
       success: true,
-      stderr: '1 upload(s) remain in the cache for the next mount.',
+      stderr: '',
+      message: 'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
     });
 
-    await server.start();
+    server.process.kill('SIGCONT');
+    await until('the old rclone to end', () => user.rclone('mount').length === 0);
+    expect(existsSync(server.fileOf('late.txt'))).toBe(false);
     await app.call('mount_profile', { id });
     const onServer = () => readFile(server.fileOf('late.txt'), 'utf8').catch(() => '');
     await until('the upload', async () => (await onServer()) === 'worth keeping');
+  });
+
+  test('a mounted profile is deleted right after a write', async ({ user }) => {
+    const app = user.start({ timeLimits: { uploads: 10_000 } });
+    const server = await startWebDav(user);
+    const profile = await user.mount(app, server);
+    const { id, target } = profile;
+    // A kind that it had before has left a remote of its own.
+    await app.call('save_profile', { profile: { ...profile, kind: 's3', s3Bucket: 'media' } });
+    await app.call('connect_s3', { profile: { ...profile, kind: 's3', s3Bucket: 'media' } });
+    await app.call('save_profile', { profile });
+    expect(user.readConfig('rclone.conf')).toContain(`[tessaro-${id}]`);
+
+    expect(readdirSync(target)).toEqual([]);
+    server.process.kill('SIGSTOP');
+    await writeFile(join(target, 'kept.txt'), 'still here');
+    await expect(app.call('delete_profile', { id })).rejects.toThrow(
+      "Profile 'Photos' was not deleted: 1 upload(s) are still waiting, so its mount stays to send them.",
+    );
+    expect(user.mounts()).toEqual([target]);
+    expect((await app.call('load_dashboard')).profiles.map((kept) => kept.id)).toEqual([id]);
+
+    server.process.kill('SIGCONT');
+    await writeFile(join(target, 'more.txt'), 'and this');
+    expect(await app.act('delete_profile', { id })).toMatchObject({ message: `Deleted profile '${id}'.` });
+    expect(readFileSync(server.fileOf('kept.txt'), 'utf8')).toBe('still here');
+    expect(readFileSync(server.fileOf('more.txt'), 'utf8')).toBe('and this');
+    expect(user.mounts()).toEqual([]);
+    expect(user.readConfig('rclone.conf')).not.toContain(id);
+  });
+
+  test('a profile is deleted whose mount cannot be ended', async ({ user }) => {
+    const app = user.start();
+    const server = await startWebDav(user);
+    writeFileSync(server.fileOf('open.txt'), 'x');
+    const { id, target } = await user.mount(app, server);
+
+    const file = await open(join(target, 'open.txt'));
+    const deleted = app.call('delete_profile', { id }).finally(() => file.close());
+    await expect(deleted).rejects.toThrow(
+      /^Profile 'Photos' was not deleted: its mount could not be ended: .+busy/,
+    );
+    expect(user.mounts()).toEqual([target]);
+    expect(user.readConfig('rclone.conf')).toContain(id);
   });
 });

@@ -32,14 +32,30 @@ TEST(MountCommand, QuotesForDisplayOnlyAndKeepsThePasswordOffTheLine)
     Strings warnings;
     auto const command = build_mount_command(profile, "my.conf", credentials, warnings);
 
-    EXPECT_EQ(command.display_line,
+    EXPECT_EQ(command.display_line(),
         R"(rclone mount 'tessaro-abc:Photos/' 'D:\it'"'"'s' --config 'my.conf' --vfs-cache-mode full )"
         "--rc --rc-addr 127.0.0.1:56051 --rc-user velto --rc-pass [redacted]");
-    EXPECT_THAT(command.arguments,
+    EXPECT_THAT(command.arguments(),
         ElementsAre("mount", "tessaro-abc:Photos/", R"(D:\it's)", "--config", "my.conf", "--vfs-cache-mode", "full",
             "--rc", "--rc-addr", "127.0.0.1:56051", "--rc-user", "velto"));
     EXPECT_EQ(command.environment.at("RCLONE_RC_PASS"), "hunter2");
     EXPECT_THAT(warnings, ElementsAre("Dropbox OAuth is not connected yet. Run Connect Dropbox first."));
+}
+
+TEST(MountCommand, SaysWhyItCannotBeBuiltAndDropsAnOptionFromBothForms)
+{
+    EXPECT_EQ(sentence_of(mount_command_of(profile_with(R"("kind":"s3")"), "my.conf", credentials)),
+        "S3 bucket is required.");
+
+    auto command
+        = mount_command_of(profile_with(R"("options":"--log-file=x.log --bwlimit 1M")"), "my.conf", credentials)
+              .value();
+    EXPECT_EQ(command.value_of("--log-file"), "x.log");
+    command.drop_option("--bwlimit");
+    EXPECT_THAT(command.display_line(),
+        AllOf(Not(HasSubstr("--bwlimit")), Not(HasSubstr(" 1M ")), EndsWith("--rc-user velto --rc-pass [redacted]")));
+    EXPECT_EQ(std::ranges::count(command.arguments(), "--bwlimit"), 0);
+    EXPECT_EQ(std::ranges::count(command.arguments(), "1M"), 0);
 }
 
 TEST(MountCommand, DropsOptionsThatWouldTakeOverTheRemoteControlOrDetach)
@@ -63,6 +79,33 @@ TEST(MountCommand, TakesItsPortFromTheIdThenTheTargetThenTheName)
         EXPECT_EQ(rclone_rc_addr(profile_with(fields)), "127.0.0.1:56051") << fields;
 }
 
+TEST(MountCommand, MakesOfEachSharedCaseWhatThePageMakesOfIt)
+{
+    std::string const table {
+#include "shared/mount_lines.inc"
+    };
+    auto const cases = parse_json(table).value().at("cases");
+    ASSERT_GE(cases.size(), 10);
+    for (auto const& entry : cases) {
+        auto const fields = entry.at("profile").dump();
+        auto const profile = profile_with(std::string_view(fields).substr(1, fields.size() - 2));
+        Strings warnings;
+        auto const command = build_mount_command(profile, "my.conf", credentials, warnings);
+        EXPECT_EQ(Json(warnings), entry.at("warnings")) << fields;
+        if (entry.at("remote").is_null()) {
+            EXPECT_TRUE(command.is_empty()) << fields;
+            continue;
+        }
+
+        auto const arguments = command.arguments();
+        ASSERT_GE(arguments.size(), 5) << fields;
+        EXPECT_EQ(Json(arguments[1]), entry.at("remote")) << fields;
+        Strings const options(arguments.begin() + 5, std::ranges::find(arguments, "--rc"));
+        EXPECT_EQ(Json(options), entry.at("options")) << fields;
+        EXPECT_EQ(Json(rclone_rc_addr(profile)), entry.at("rcAddress")) << fields;
+    }
+}
+
 using Preview = InHome;
 
 TEST_F(Preview, SaysWhyThereIsNoMountCommand)
@@ -75,7 +118,7 @@ TEST_F(Preview, SaysWhyThereIsNoMountCommand)
              { R"("kind":"sftp")", "SFTP host is required." },
          }) {
         auto const preview = build_preview_for_app(context, profile_with(fields)).value();
-        EXPECT_EQ(preview.mount_command.display_line, "");
+        EXPECT_EQ(preview.mount_command.display_line(), "");
         EXPECT_EQ(join(preview.warnings, " "), warnings);
     }
 }
@@ -83,7 +126,7 @@ TEST_F(Preview, SaysWhyThereIsNoMountCommand)
 TEST_F(Preview, NeverLetsATargetPassForAnOption)
 {
     auto const preview = build_preview_for_app(context, profile_with(R"("target":"--version")")).value();
-    EXPECT_EQ(preview.mount_command.arguments.at(2), on_windows ? R"(.\--version)" : "./--version");
+    EXPECT_EQ(preview.mount_command.arguments().at(2), on_windows ? R"(.\--version)" : "./--version");
     EXPECT_THAT(preview.unmount_command, EndsWith(on_windows ? R"(net use .\--version /delete /y)" : "/--version'"));
 }
 

@@ -21,6 +21,9 @@ const netUse = [
   '',
 ].join('\r\n');
 
+/** `rclone rc --url URL --rc-user USER METHOD [KEY=VALUE...]` */
+const methodOf = ({ args }: { args: string[] }) => args[5];
+
 /** Plays rclone on WinFsp, and `net`, as their documentation and sources say that they behave on Windows. */
 export class WindowsPrograms {
   readonly runs: Puppet[] = [];
@@ -40,7 +43,7 @@ export class WindowsPrograms {
   }
 
   get rcMethods(): string[] {
-    return this.runs.filter(({ args }) => args[0] === 'rc').map(({ args }) => args.at(-1)!);
+    return this.runs.filter(({ args }) => args[0] === 'rc').map(methodOf);
   }
 
   play(run: Puppet): unknown {
@@ -94,8 +97,12 @@ export class WindowsPrograms {
     if (!mount) return run.exit(1, { stderr: 'connection refused' });
     if (login(run) !== login(mount.rclone)) return run.exit(1, { stderr: '401 Unauthorized' });
 
-    const method = run.args.at(-1);
-    await run.exit(0, { stdout: JSON.stringify(method === 'vfs/list' ? { vfses: [mount.remote] } : {}) });
+    const method = methodOf(run);
+    const answers: Record<string, object> = {
+      'vfs/list': { vfses: [mount.remote] },
+      'vfs/refresh': { result: { '': 'OK' } },
+    };
+    await run.exit(0, { stdout: JSON.stringify(answers[method] ?? {}) });
     if (method === 'core/quit') this.afterQuit(address);
   }
 }

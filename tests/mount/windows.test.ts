@@ -1,7 +1,7 @@
 // Mounts on Windows, under Wine, with scripted programs. Wine has no WinFsp and no junctions: a drive letter is played
 // by a link to a device that is not there, and a mount at a folder is followed only as far as rclone's start.
 
-import { readdirSync, rmSync } from 'node:fs';
+import { readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { afterAll, afterEach, beforeAll, beforeEach, expect, test } from 'vitest';
 import type { Dashboard, Driver, DriverOptions, Profile } from '../support/driver';
 import { directPuppets } from '../support/puppets';
@@ -68,7 +68,8 @@ test('a drive is mounted, listed beside the network drives, outlives Velto, and 
     { target: 'N:', source: '\\\\nas\\share', fsType: 'Microsoft Windows Network' },
     { target: 'X:', fsType: 'FUSE-rclone' },
   ]);
-  expect(programs.rcMethods, 'The table must not ask a server, which may hang.').toEqual([]);
+  // The storage is read once, and the table never asks a server, which may hang.
+  expect(programs.rcMethods).toEqual(['vfs/refresh']);
 
   await restart();
   expect((await mount('photos')).message).toBe("Mount is already available at 'X:'.");
@@ -126,8 +127,11 @@ test("another profile's server on the same port is left alone", async () => {
   await connect('photos', 'X:');
   await expect(mount('photos')).rejects.toThrow("another mount, or a dead one, is at 'X:'");
 
-  // Now only "photos" claims the drive, and what answers on its port is not its own.
-  await app.call('delete_profile', { id: rival });
+  // Now only "photos" claims the drive, and what answers on its port is not its own. Deleting the rival would end
+  // its mount, so it is taken out of the list by hand.
+  const list = machine.hostPath(`${machine.appFolder}\\profiles.json`);
+  const profiles = JSON.parse(readFileSync(list, 'utf8')) as Profile[];
+  writeFileSync(list, JSON.stringify(profiles.filter(({ id }) => id !== rival)));
   programs.runs.length = 0;
   expect(await unmount('X:')).toMatchObject({ success: false, command: 'net use X: /delete /y' });
   expect(programs.rcMethods).toEqual(['vfs/list']);
@@ -138,6 +142,15 @@ test('a mount is still ended after its profile has been given another target', a
   await connectAndMount('photos', 'X:');
   await app.call('save_profile', { profile: { id: 'photos', name: 'photos', kind: 'velto', target: 'Y:' } });
   expect(await unmount('X:')).toMatchObject({ success: true, command: expect.stringContaining('core/quit') });
+  expect(programs.mounts.size).toBe(0);
+});
+
+test('a mounted profile is deleted only once its drive is ended', async () => {
+  await connectAndMount('photos', 'X:');
+  expect(await app.act('delete_profile', { id: 'photos' })).toMatchObject({
+    message: "Deleted profile 'photos'.",
+  });
+  expect(programs.rcMethods).toContain('core/quit');
   expect(programs.mounts.size).toBe(0);
 });
 
@@ -196,7 +209,13 @@ test('rclone.exe in the bin folder comes before one on PATH, and one in the work
   machine.install('velto-puppet.exe', own);
   await connectAndMount('second', 'Y:');
   const started = programs.runs.map(({ program }) => program);
-  expect(started.filter((path) => path.endsWith('rclone.exe'))).toEqual(['C:\\Tools\\rclone.exe', own, own]);
+  // Connect, connect, mount and the mount's first reading of the storage.
+  expect(started.filter((path) => path.endsWith('rclone.exe'))).toEqual([
+    'C:\\Tools\\rclone.exe',
+    own,
+    own,
+    own,
+  ]);
 });
 
 test('the password reaches rclone in its environment, and shows nowhere else', async () => {

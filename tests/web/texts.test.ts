@@ -51,6 +51,10 @@ test.each([
     '언마운트가 완료되었지만 rclone에 업로드 상태를 물어볼 수 없었습니다. 대기 중인 업로드가 있다면 다음에 마운트할 때 전송됩니다.',
   ],
   [
+    "Profile 'A' was not deleted: its mount could not be ended: Device or resource busy",
+    "프로파일 'A'을(를) 삭제하지 않았습니다. 마운트를 해제할 수 없었습니다: Device or resource busy",
+  ],
+  [
     "Failed to read '{{error}} $t(app.lang.ko)': $& {{path}}",
     "'{{error}} $t(app.lang.ko)' 읽기 실패: $& {{path}}",
   ],

@@ -76,4 +76,54 @@ Result<std::string> https_get(std::string const& url, TransferLimits limits)
     return std::move(body.bytes);
 }
 
+bool can_post_to_loopback()
+{
+    return true;
+}
+
+Result<HttpAnswer> post_to_loopback(std::string const& url, std::string const& user, std::string const& password,
+    std::string const& json, TransferLimits limits)
+{
+    if (!url.starts_with("http://127.0.0.1:"))
+        return failure("the address is not one on this machine");
+
+    static auto const initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    TRY(check(initialised));
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> const curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        return failure("libcurl could not be initialised");
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> const headers(
+        curl_slist_append(nullptr, "Content-Type: application/json"), curl_slist_free_all);
+    if (!headers)
+        return failure("libcurl could not be initialised");
+
+    auto const* address = TRY(to_system_text(url));
+    auto const* user_name = TRY(to_system_text(user));
+    auto const* secret = TRY(to_system_text(password));
+
+    Body body { .size_limit = limits.size };
+    auto const set = [&](CURLoption option, auto value) { return check(curl_easy_setopt(curl.get(), option, value)); };
+    TRY(set(CURLOPT_URL, address));
+    TRY(set(CURLOPT_PROTOCOLS_STR, "http"));
+    TRY(set(CURLOPT_NOPROXY, "*"));
+    TRY(set(CURLOPT_USERNAME, user_name));
+    TRY(set(CURLOPT_PASSWORD, secret));
+    TRY(set(CURLOPT_HTTPHEADER, headers.get()));
+    TRY(set(CURLOPT_POSTFIELDS, json.c_str()));
+    TRY(set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(json.size())));
+    TRY(set(CURLOPT_TIMEOUT_MS, long { limits.time.count() }));
+    TRY(set(CURLOPT_NOSIGNAL, 1L));
+    TRY(set(CURLOPT_WRITEFUNCTION, append));
+    TRY(set(CURLOPT_WRITEDATA, &body));
+
+    auto const outcome = curl_easy_perform(curl.get());
+    if (outcome == CURLE_WRITE_ERROR)
+        return failure("the answer is larger than {} bytes", limits.size);
+    TRY(check(outcome));
+
+    long status = 0;
+    TRY(check(curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status)));
+    return HttpAnswer { status, std::move(body.bytes) };
+}
+
 }

@@ -219,4 +219,15 @@ Result<std::string> https_get(std::string const& url, TransferLimits limits)
     return read_body(request, *exchange, limits.size, deadline);
 }
 
+bool can_post_to_loopback()
+{
+    return false;
+}
+
+Result<HttpAnswer> post_to_loopback(std::string const& /*url*/, std::string const& /*user*/,
+    std::string const& /*password*/, std::string const& /*json*/, TransferLimits /*limits*/)
+{
+    return failure("posting to a local server is not built for Windows");
+}
+
 }

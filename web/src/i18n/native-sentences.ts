@@ -101,6 +101,22 @@ export const messagePatterns: [RegExp, TextKey][] = [
     /^The field '(?<field>.+)' must not contain line breaks or other control characters\.$/,
     'errors.fieldHasControlCharacters',
   ],
+  [
+    /^Profile '(?<name>.+)' was not deleted: (?<count>.+) upload\(s\) are still waiting, so its mount stays to send them\.$/,
+    'errors.deleteUploadsWaiting',
+  ],
+  [
+    /^Profile '(?<name>.+)' was not deleted: rclone could not be asked about its uploads, so its mount stays\.$/,
+    'errors.deleteUploadsUnknown',
+  ],
+  [
+    /^Profile '(?<name>.+)' was not deleted: its mount could not be ended: (?<error>.+)$/,
+    'errors.deleteUnmountFailed',
+  ],
+  [
+    /^Unmount completed, but (?<count>.+) upload\(s\) are still waiting; they will be sent at the next mount\.$/,
+    'action.message.unmountUploadsWaiting',
+  ],
   [/^Failed to create target directory '(?<target>.+)': (?<error>.+)$/, 'errors.createTargetFailed'],
   [/^Failed to create sync root directory: (?<error>.+)$/, 'errors.failedToCreateSyncRootDir'],
   [/^Placeholder path '(?<path>.*)' names no file or folder\.$/, 'errors.placeholderPathNamesNothing'],
@@ -128,10 +144,6 @@ export const messagePatterns: [RegExp, TextKey][] = [
   [/^Mounted '(?<name>.+)'\.$/, 'action.message.mountedProfile'],
   [/^Mount is already available at '(?<target>.+)'\.$/, 'action.message.mountAlreadyAvailable'],
   [/^Mount failed for '(?<name>.+)'\.$/, 'action.message.mountFailed'],
-  [
-    /^Unmount completed, but (?<count>.+) upload\(s\) are still waiting; they will be sent at the next mount\.$/,
-    'action.message.unmountLeftUploads',
-  ],
   [/^Velto connected for '(?<name>.+)'\.$/, 'action.message.veltoConnected'],
   [/^Velto local adapter setup failed for '(?<name>.+)'\.$/, 'action.message.veltoSetupFailed'],
   [/^Google Drive connected for '(?<name>.+)'\.$/, 'action.message.gdriveConnected'],

@@ -43,7 +43,7 @@ export const messages = {
       mountFailed: "Mount failed for '{{name}}'.",
       unmountDone: 'Unmount completed.',
       unmountFailed: 'Unmount failed.',
-      unmountLeftUploads:
+      unmountUploadsWaiting:
         'Unmount completed, but {{count}} upload(s) are still waiting; they will be sent at the next mount.',
       unmountUploadsUnknown:
         'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
@@ -87,6 +87,11 @@ export const messages = {
     generic: '{{message}}',
     profileIdRequired: 'Profile id is required.',
     profileNotFound: "Profile '{{id}}' was not found.",
+    deleteUploadsWaiting:
+      "Profile '{{name}}' was not deleted: {{count}} upload(s) are still waiting, so its mount stays to send them.",
+    deleteUploadsUnknown:
+      "Profile '{{name}}' was not deleted: rclone could not be asked about its uploads, so its mount stays.",
+    deleteUnmountFailed: "Profile '{{name}}' was not deleted: its mount could not be ended: {{error}}",
     profileNameRequired: 'Profile name is required.',
     targetRequired: 'Target path is required.',
     targetNotAbsolute: 'Target must be a full path, such as /home/you/Drive.',

@@ -44,7 +44,7 @@ export const messages: typeof english = {
       mountFailed: "'{{name}}'을(를) 마운트하지 못했습니다.",
       unmountDone: '언마운트가 완료되었습니다.',
       unmountFailed: '언마운트하지 못했습니다.',
-      unmountLeftUploads:
+      unmountUploadsWaiting:
         '언마운트가 완료되었지만 업로드 {{count}}개가 아직 대기 중입니다. 다음에 마운트할 때 전송됩니다.',
       unmountUploadsUnknown:
         '언마운트가 완료되었지만 rclone에 업로드 상태를 물어볼 수 없었습니다. 대기 중인 업로드가 있다면 다음에 마운트할 때 전송됩니다.',
@@ -88,6 +88,12 @@ export const messages: typeof english = {
     generic: '{{message}}',
     profileIdRequired: '프로파일 id가 필요합니다.',
     profileNotFound: "프로파일 '{{id}}'을(를) 찾을 수 없습니다.",
+    deleteUploadsWaiting:
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 업로드 {{count}}개가 아직 대기 중이어서, 전송할 수 있도록 마운트를 유지합니다.",
+    deleteUploadsUnknown:
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. rclone에 업로드 상태를 물어볼 수 없어 마운트를 유지합니다.",
+    deleteUnmountFailed:
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 마운트를 해제할 수 없었습니다: {{error}}",
     profileNameRequired: '프로파일 이름을 입력하세요.',
     targetRequired: '대상 경로를 입력하세요.',
     targetNotAbsolute: '대상에는 /home/you/Drive 같은 전체 경로를 입력하세요.',
