@@ -228,6 +228,8 @@ export const unsentSentenceKeys = new Set<TextKey>([
   'action.message.autostartEnabled',
   // An unknown home folder is the reason of "Failed to resolve config directory: {}".
   'errors.cannotResolveHome',
+  // Every profile that can be mounted has a mount line, or the sentence of what it lacks.
+  'errors.mountCommandMissing',
   // Profiles can always be written as JSON.
   'errors.serializeFailed',
   // The log of a mount lies beside profiles.json, and a mount that fails says "Failed to start rclone mount: {}".
