@@ -84,7 +84,7 @@ void Application::handle_tray_menu_event(std::string_view id)
         auto const outcome
             = guarded([&] { return (action == TrayAction::Mount ? do_mount : unmount_by_id)(m_context, profile); });
         // The window may be hidden, and the page would show only the state that follows, not why.
-        if (auto notice = tray_failure_notice(action, name_of(m_context, profile), outcome); notice && m_desktop.notify)
+        if (auto notice = tray_notice(action, name_of(m_context, profile), outcome); notice && m_desktop.notify)
             m_desktop.notify(std::move(*notice));
         show_tray_menu();
     });

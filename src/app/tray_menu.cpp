@@ -54,19 +54,24 @@ TrayMenu build_tray_menu(Context const& context)
     return menu;
 }
 
-std::optional<TrayNotice> tray_failure_notice(
+std::optional<TrayNotice> tray_notice(
     TrayAction action, std::string_view profile_name, Result<Completed> const& outcome)
 {
-    std::string body;
-    if (!outcome)
-        body = outcome.error();
-    else if (auto const& report = outcome->report; !report.outcome.success())
-        body = join_output(report.message, first_line(report.outcome.standard_error));
-    else
-        return std::nullopt;
-
     auto const verb = action == TrayAction::Mount ? "mount" : "unmount";
-    return TrayNotice { .title = fmt::format("Velto could not {} '{}'", verb, profile_name), .body = body };
+    auto const failed = [&](std::string body) {
+        return TrayNotice { .title = fmt::format("Velto could not {} '{}'", verb, profile_name),
+            .body = std::move(body) };
+    };
+    if (!outcome)
+        return failed(outcome.error());
+    auto const& report = outcome->report;
+    if (!report.outcome.success())
+        return failed(join_output(report.message, first_line(report.outcome.standard_error)));
+    if (report.asks_attention)
+        return TrayNotice {
+            .title = fmt::format("Velto {}ed '{}'", verb, profile_name), .body = report.message, .is_failure = false
+        };
+    return std::nullopt;
 }
 
 }

@@ -32,11 +32,13 @@ enum class TrayAction { Mount, Unmount };
 struct TrayNotice {
     std::string title;
     std::string body;
+    bool is_failure = true;
 
     bool operator==(TrayNotice const&) const = default;
 };
 
-/// Only a failure is told: a success shows in the menu, which offers the opposite action from then on.
-std::optional<TrayNotice> tray_failure_notice(TrayAction, std::string_view profile_name, Result<Completed> const&);
+/// A failure is told, and a success that asks for attention. Any other success shows in the menu, which offers the
+/// opposite action from then on.
+std::optional<TrayNotice> tray_notice(TrayAction, std::string_view profile_name, Result<Completed> const&);
 
 }

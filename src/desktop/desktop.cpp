@@ -170,7 +170,11 @@ private:
             quit();
     }
 
-    void notify(TrayNotice const& notice) { m_shell->notify(notice.title, notice.body); }
+    void notify(TrayNotice const& notice)
+    {
+        auto const kind = notice.is_failure ? shell::Shell::Notice::Failure : shell::Shell::Notice::Caution;
+        m_shell->notify(kind, notice.title, notice.body);
+    }
     void send_to_page(std::string const& message) { m_shell->send_to_page(message); }
     void show_window() { m_shell->show_window(); }
     void announce_update_ready(std::string const& version) { m_channel.emit(update_ready_event, version); }

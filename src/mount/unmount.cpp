@@ -234,6 +234,7 @@ Result<Completed> unmount_target(Context const& context, std::string_view raw_ta
                 .command = run.display_line,
                 .outcome = run.outcome,
                 .message = run.outcome.success() ? completed_message(pending) : "Unmount failed.",
+                .asks_attention = run.outcome.success() && pending != std::optional<uint64_t>(0),
             },
         };
     }();

@@ -97,8 +97,10 @@ public:
 
     virtual void open_in_browser(std::string_view address) = 0;
 
+    enum class Notice { Failure, Caution };
+
     /// Tells the user something through the desktop's notifications, which they see even while the window is hidden.
-    virtual void notify(std::string_view title, std::string_view body) = 0;
+    virtual void notify(Notice, std::string_view title, std::string_view body) = 0;
 };
 
 /// The application already runs in the user's session, and has been asked to show its window. This process should

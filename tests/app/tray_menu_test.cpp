@@ -15,9 +15,13 @@ Result<Completed> unmount_report(int32_t code, std::string standard_error)
 
 }
 
-TEST(TrayFailureNotice, SaysWhyAnActionFailedAndNothingOfASuccess)
+TEST(TrayNotice, SaysWhyAnActionFailedAndNothingOfASuccessUnlessItAsksAttention)
 {
     using Notice = std::optional<TrayNotice>;
+    auto uploads_waiting = unmount_report(0, "");
+    uploads_waiting->report.message
+        = "Unmount completed, but 2 upload(s) are still waiting; they will be sent at the next mount.";
+    uploads_waiting->report.asks_attention = true;
     struct Case {
         TrayAction action;
         Result<Completed> outcome;
@@ -30,10 +34,11 @@ TEST(TrayFailureNotice, SaysWhyAnActionFailedAndNothingOfASuccess)
                  TrayNotice { "Velto could not unmount 'Box'", "Unmount failed.\nfusermount3: /mnt/box: busy" } },
              { TrayAction::Unmount, unmount_report(1, ""),
                  TrayNotice { "Velto could not unmount 'Box'", "Unmount failed." } },
-             { TrayAction::Unmount, unmount_report(0, "2 upload(s) remain"), std::nullopt },
+             { TrayAction::Unmount, unmount_report(0, "rclone said something"), std::nullopt },
+             { TrayAction::Unmount, uploads_waiting,
+                 TrayNotice { "Velto unmounted 'Box'", uploads_waiting->report.message, false } },
          })
-        EXPECT_EQ(tray_failure_notice(action, "Box", outcome), notice)
-            << (outcome ? outcome->report.message : outcome.error());
+        EXPECT_EQ(tray_notice(action, "Box", outcome), notice) << (outcome ? outcome->report.message : outcome.error());
 }
 
 }

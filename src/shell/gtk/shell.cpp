@@ -134,7 +134,7 @@ public:
         g_app_info_launch_default_for_uri_async(std::string(address).c_str(), nullptr, nullptr, nullptr, nullptr);
     }
 
-    void notify(std::string_view title, std::string_view body) override
+    void notify(Notice notice, std::string_view title, std::string_view body) override
     {
         if (bus() == nullptr) {
             std::fputs(fmt::format("[shell] no session bus to notify: {}: {}\n", title, body).c_str(), stderr);
@@ -142,6 +142,8 @@ public:
         }
         Owned<GNotification> const notification(g_notification_new(std::string(title).c_str()));
         g_notification_set_body(notification.get(), std::string(body).c_str());
+        if (notice == Notice::Failure)
+            g_notification_set_priority(notification.get(), G_NOTIFICATION_PRIORITY_HIGH);
         g_application_send_notification(m_application.get(), nullptr, notification.get());
     }
 

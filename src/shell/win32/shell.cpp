@@ -98,7 +98,10 @@ public:
         });
     }
 
-    void notify(std::string_view title, std::string_view body) override { m_tray.notify(title, body); }
+    void notify(Notice notice, std::string_view title, std::string_view body) override
+    {
+        m_tray.notify(notice == Notice::Failure ? NIIF_ERROR : NIIF_WARNING, title, body);
+    }
 
 private:
     MainWindow::Events window_events()

@@ -82,13 +82,13 @@ Result<> Tray::add(std::string_view name, HICON image)
     return {};
 }
 
-void Tray::notify(std::string_view title, std::string_view body)
+void Tray::notify(DWORD icon, std::string_view title, std::string_view body)
 {
     if (!m_is_wanted)
         return;
     auto balloon = m_icon;
     balloon.uFlags = NIF_INFO; // Nothing else of the icon changes.
-    balloon.dwInfoFlags = NIIF_ERROR;
+    balloon.dwInfoFlags = icon;
     copy_cut(title, balloon.szInfoTitle);
     copy_cut(body, balloon.szInfo);
     Shell_NotifyIconW(NIM_MODIFY, &balloon);

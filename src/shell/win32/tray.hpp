@@ -22,7 +22,7 @@ public:
     void remove();
 
     /// Shows a balloon from the icon, which newer versions of Windows turn into a notification.
-    void notify(std::string_view title, std::string_view body);
+    void notify(DWORD icon, std::string_view title, std::string_view body);
 
     /// A menu that is open stays as it is.
     void set_menu(std::vector<MenuItem> items) { m_items = std::move(items); }
