@@ -1,18 +1,19 @@
 // The built page on the real core, with real rclone, a real mount and a real WebDAV server.
 
 import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { expect, onTestFinished, test } from 'vitest';
 import { expectText, expectValue, openPage } from '../support/browser';
 import { resources } from '../../web/src/i18n/texts';
-import { Driver } from '../support/driver';
+import { Driver, type DriverOptions } from '../support/driver';
 import { freeProfileId, Sandbox } from '../support/sandbox';
 import { startWebDav } from '../support/servers';
 
-async function startAsNewUser(locale?: string) {
+async function startAsNewUser(locale?: string, timeLimits?: DriverOptions['timeLimits']) {
   const sandbox = new Sandbox();
   onTestFinished(() => sandbox.close());
   const server = await startWebDav(sandbox);
-  const driver = new Driver(sandbox);
+  const driver = new Driver(sandbox, { timeLimits });
   // The id decides the remote-control port, and one made from the clock could name a port that is taken.
   const id = await freeProfileId();
   const velto = await openPage({
@@ -105,5 +106,48 @@ test.each([
         `^error \\| ${unmountFailed} \\| \\S*fusermount3: [^|]*\\bfiles\\b[^|]* \\| ${unmountKind}$`,
       ),
     );
+  },
+);
+
+test.each([
+  [
+    'en',
+    'Failed to start rclone mount: ',
+    'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
+  ],
+  [
+    'ko',
+    'rclone 마운트 시작 실패: ',
+    '언마운트가 완료되었지만 업로드 1개가 아직 대기 중입니다. 다음에 마운트할 때 전송됩니다.',
+  ],
+] as const)(
+  'in %s, a mount of a stopped server says why, and an unmount says that an upload waits',
+  async (language, mountFailed, uploadWaits) => {
+    const { sandbox, server, velto } = await startAsNewUser(language, { uploads: 3000 });
+    const { editor, velto: panel } = resources[language].translation;
+    const target = sandbox.path('files');
+    await velto.fill({
+      [editor.fields.name.label]: 'Files',
+      [editor.fields.target.label]: target,
+      [panel.fields.adapterUrl.label]: server.profile.veltoAdapterUrl,
+    });
+    expect(await velto.act(panel.button.connect)).toMatch(/^success \| /);
+
+    await server.stop();
+    await velto.button(editor.actions.mountVelto).click();
+    await expectText(velto.toasts).toMatch(new RegExp(`^${mountFailed}.*connection refused`));
+    await velto.waitFiveSeconds();
+    expect(await velto.takeToast()).toMatch(new RegExp(`^error \\| ${mountFailed}.*connection refused`));
+    expect(sandbox.mounts()).toEqual([]);
+
+    await server.start();
+    expect(await velto.act(editor.actions.mountVelto)).toMatch(/^success \| /);
+    server.process.kill('SIGSTOP');
+    onTestFinished(() => void server.process.kill('SIGCONT'));
+    writeFileSync(join(target, 'late.txt'), 'worth keeping');
+    expect(await velto.act(editor.actions.unmount)).toMatch(
+      new RegExp(`^success \\| ${uploadWaits.replace(/[().]/g, '\\$&')} \\| `),
+    );
+    expect(sandbox.mounts()).toEqual([]);
   },
 );
