@@ -44,7 +44,7 @@ export class OAuthProvider {
     // Linux hands rclone's fixed port to clients too, and it stays taken for a minute after one has closed.
     await until("rclone's port to be free", () => freePort(rclonePort).catch(() => false), 120);
     const provider = new OAuthProvider(sandbox);
-    await once(provider.server.listen(0, '127.0.0.1'), 'listening');
+    await once(provider.server.listen(await freePort(), '127.0.0.1'), 'listening');
     const origin = `http://127.0.0.1:${(provider.server.address() as AddressInfo).port}`;
     for (const backend of ['DROPBOX', 'DRIVE']) {
       sandbox.env[`RCLONE_${backend}_AUTH_URL`] = `${origin}/consent`;

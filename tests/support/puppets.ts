@@ -1,6 +1,7 @@
 import { once } from 'node:events';
 import { type AddressInfo, createServer, type Socket } from 'node:net';
 import { createInterface } from 'node:readline';
+import { freePort } from './sandbox';
 
 /** One run of velto-puppet.exe, which does nothing until it is told to. */
 export class Puppet {
@@ -51,7 +52,7 @@ export async function directPuppets(play: (puppet: Puppet) => void) {
     for (const stream of [socket, lines]) stream.on('error', () => {});
     lines.once('line', (line) => play(new Puppet(socket, JSON.parse(line))));
   });
-  await once(server.listen(0, '127.0.0.1'), 'listening');
+  await once(server.listen(await freePort(), '127.0.0.1'), 'listening');
   const env = { VELTO_PUPPET_PORT: String((server.address() as AddressInfo).port) };
   return { env, close: () => void server.close() };
 }

@@ -113,13 +113,30 @@ export async function until(what: string, isSo: () => unknown, seconds = 60): Pr
   }
 }
 
-/** A port that is free at this moment: the wanted one, or any. */
+/** Velto derives a profile's remote-control port from its id, within this range. */
+const remoteControlPorts = { first: 55720, count: 5000 };
+
+const isRemoteControlPort = (port: number) =>
+  port >= remoteControlPorts.first && port < remoteControlPorts.first + remoteControlPorts.count;
+
+/**
+ * A port that is free at this moment: the wanted one, or any that no profile's remote control could need. A test's
+ * server that took such a port would make a mount of another test fail, although its port was free when its profile
+ * was made.
+ */
 export async function freePort(wanted = 0): Promise<number> {
-  const server = createServer().listen(wanted, '127.0.0.1');
-  await once(server, 'listening');
-  const { port } = server.address() as AddressInfo;
-  await once(server.close(), 'close');
-  return port;
+  const held = [];
+  try {
+    for (;;) {
+      const server = createServer().listen(wanted, '127.0.0.1');
+      held.push(server);
+      await once(server, 'listening');
+      const { port } = server.address() as AddressInfo;
+      if (wanted !== 0 || !isRemoteControlPort(port)) return port;
+    }
+  } finally {
+    await Promise.all(held.map((server) => once(server.close(), 'close')));
+  }
 }
 
 export function isListening(port: number): Promise<boolean> {
@@ -134,7 +151,7 @@ export function isListening(port: number): Promise<boolean> {
 
 export function remoteControlPort(id: string): number {
   const hash = Buffer.from(id).reduce((sum, byte) => Math.imul(sum ^ byte, 0x01000193) >>> 0, 0x811c9dc5);
-  return 55720 + (hash % 5000);
+  return remoteControlPorts.first + (hash % remoteControlPorts.count);
 }
 
 /** A profile id whose remote-control port is free. It is an odd one, since Linux gives clients even ones. */
