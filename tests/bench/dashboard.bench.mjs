@@ -60,7 +60,7 @@ async function whileWaiting(app, profile, provider) {
   };
 
   const consent = app.call('connect_dropbox', {
-    profile: { id: 'p0', name: 'A', kind: 'dropbox', target: 'X:' },
+    profile: { id: 'p0', name: 'A', kind: 'dropbox', target: `${profile.target}-p0` },
   });
   await provider.browserOpened();
   const duringConsent = await during('pending consent', consent);

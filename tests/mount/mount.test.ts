@@ -269,7 +269,7 @@ describe.concurrent('nothing is lost when', () => {
     const inside = await user.draft({ target: user.path('link/inside'), adaptiveControlEnabled: true });
     await app.call('save_profile', { profile: inside });
     await app.call('save_profile', { profile: { ...profile, adaptiveControlEnabled: true } });
-    expect(await isPending(prefetch)).toBe(true);
+    if (!(await isPending(prefetch))) expect(await prefetch.catch(String)).toBe('still pending');
     server.process.kill('SIGCONT');
     expect((await prefetch).success).toBe(true);
 
