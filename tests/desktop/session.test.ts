@@ -44,16 +44,20 @@ describe('a second start', () => {
   });
 });
 
+/** Closing hides the window, and the tray shows it again. */
+async function expectClosingToHide(desktop: Desktop): Promise<void> {
+  const app = desktop.launch();
+  await until('the window', () => app.isVisible());
+  const window = (await app.window())!;
+  await app.closeWindow();
+  expect(await windowState(desktop, window)).toBe('Withdrawn');
+  await app.tray.choose('Show Velto');
+  await until('the window to have the focus again', () => app.hasFocus());
+}
+
 describe('closing the window', () => {
   test('hides it where a panel shows the tray icon', async () => {
-    const desktop = await Desktop.start(sandbox);
-    const app = desktop.launch();
-    await until('the window', () => app.isVisible());
-    const window = (await app.window())!;
-    await app.closeWindow();
-    expect(await windowState(desktop, window)).toBe('Withdrawn');
-    await app.tray.choose('Show Velto');
-    await until('the window to have the focus again', () => app.hasFocus());
+    await expectClosingToHide(await Desktop.start(sandbox));
   });
 
   test('hides it where there is no tray watcher but an old-style system tray', async () => {
@@ -61,13 +65,7 @@ describe('closing the window', () => {
     desktop.start('trayer', '--edge', 'top');
     const tray = () => desktop.run('xdotool', 'search', '--onlyvisible', '--class', '^trayer$');
     await until('the system tray', () => tray().then(Boolean, () => false));
-    const app = desktop.launch();
-    await until('the window', () => app.isVisible());
-    const window = (await app.window())!;
-    await app.closeWindow();
-    expect(await windowState(desktop, window)).toBe('Withdrawn');
-    await app.tray.choose('Show Velto');
-    await until('the window to have the focus again', () => app.hasFocus());
+    await expectClosingToHide(desktop);
   });
 
   test.each<[string, PanelPart[]]>([

@@ -34,7 +34,6 @@ export const exactMessages = new Map<string, TextKey>([
     'rclone authorize completed but Velto could not extract a token JSON payload from the output.',
     'errors.gdriveTokenExtractFailed',
   ],
-  ['Mount command could not be built for this profile.', 'errors.mountCommandMissing'],
   ['Custom command is required for custom profiles.', 'errors.customCommandRequired'],
   ['Source is required for smb, nfs, and rclone profiles.', 'errors.sourceRequiredSmbNfsRclone'],
   ['S3 bucket is required for s3 profiles.', 'errors.s3BucketRequired'],
@@ -228,8 +227,6 @@ export const unsentSentenceKeys = new Set<TextKey>([
   'action.message.autostartEnabled',
   // An unknown home folder is the reason of "Failed to resolve config directory: {}".
   'errors.cannotResolveHome',
-  // Every profile that can be mounted has a mount line, or the sentence of what it lacks.
-  'errors.mountCommandMissing',
   // Profiles can always be written as JSON.
   'errors.serializeFailed',
   // The log of a mount lies beside profiles.json, and a mount that fails says "Failed to start rclone mount: {}".
