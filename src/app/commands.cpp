@@ -6,6 +6,7 @@
 #include "base/json.hpp"
 #include "cloud_filter/commands.hpp"
 #include "mount/cache_actions.hpp"
+#include "mount/credentials.hpp"
 #include "mount/keep_local.hpp"
 #include "mount/mount.hpp"
 #include "mount/unmount.hpp"
@@ -50,16 +51,34 @@ Result<Json> dashboard_after(Call const& call, Result<Completed> const& operatio
     return dashboard(call, completed.focus_id, completed.report);
 }
 
+/// The answer of a command that changes a profile shows that profile's mount line, which needs the login of the
+/// remote controls. It is read first, so that a failure to read it comes before anything is stored.
+Result<> check_answer_can_show_mount_line(Call const& call)
+{
+    TRY(rclone_rc_credentials(call.context));
+    return {};
+}
+
 template<auto operation>
 Result<Json> with_profile(Call const& call)
 {
-    return dashboard_after(call, operation(call.context, TRY(argument(call, "profile", read_profile))));
+    auto const profile = TRY(argument(call, "profile", read_profile));
+    TRY(check_answer_can_show_mount_line(call));
+    return dashboard_after(call, operation(call.context, profile));
 }
 
 template<auto operation>
 Result<Json> with_id(Call const& call)
 {
     return dashboard_after(call, operation(call.context, TRY(argument(call, "id", read_text))));
+}
+
+template<auto operation>
+Result<Json> changing_with_id(Call const& call)
+{
+    auto const id = TRY(argument(call, "id", read_text));
+    TRY(check_answer_can_show_mount_line(call));
+    return dashboard_after(call, operation(call.context, id));
 }
 
 template<auto operation>
@@ -129,7 +148,7 @@ constexpr auto commands = std::to_array<Command>({
     { "show_vfs_cache_status", with_id<show_vfs_cache_status> },
     { "prefetch_pinned_files", with_id<prefetch_pinned_files> },
     { "measure_pinned_files", with_id<measure_pinned_files> },
-    { "toggle_autostart", with_id<toggle_autostart> },
+    { "toggle_autostart", changing_with_id<toggle_autostart> },
     { "get_windows_cloud_filter_status", cloud_filter_status },
     { "register_windows_cloud_sync_root", with_sync_root<register_windows_cloud_sync_root> },
     { "unregister_windows_cloud_sync_root", with_sync_root<unregister_windows_cloud_sync_root> },

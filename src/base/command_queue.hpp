@@ -12,6 +12,7 @@
 #include <mutex>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 namespace velto {
 
@@ -58,12 +59,39 @@ public:
         return outcome.get();
     }
 
-    /// Reserves a resource for the rest of the scope, also while stepping aside. Rivals get it in order of arrival.
-    /// It is called with the turn.
-    auto claim(std::string const& resource)
+    /// A resource reserved by `claim`, until it goes.
+    class [[nodiscard]] Claim {
+    public:
+        Claim(Claim&& other) noexcept
+            : m_queue(std::exchange(other.m_queue, nullptr))
+            , m_resource(std::move(other.m_resource))
+        {
+        }
+        Claim& operator=(Claim&&) = delete;
+        ~Claim()
+        {
+            if (m_queue != nullptr)
+                m_queue->release(m_resource);
+        }
+
+    private:
+        friend CommandQueue;
+        Claim(CommandQueue& queue, std::string resource)
+            : m_queue(&queue)
+            , m_resource(std::move(resource))
+        {
+        }
+
+        CommandQueue* m_queue;
+        std::string m_resource;
+    };
+
+    /// Reserves a resource for as long as the claim lives, also while stepping aside. Rivals get it in order of
+    /// arrival. It is called with the turn.
+    Claim claim(std::string const& resource)
     {
         acquire(resource);
-        return ScopeExit([this, resource] { release(resource); });
+        return { *this, resource };
     }
 
     /// Signalled when the application quits, for waiting commands to give up.

@@ -14,6 +14,9 @@ struct TimeLimits {
     std::chrono::milliseconds consent = std::chrono::minutes(5);
     std::chrono::milliseconds mount = std::chrono::seconds(30);
     std::chrono::milliseconds uploads = std::chrono::seconds(30);
+    /// For a lock on the application's files that another program holds. It is held for moments, unless that program
+    /// is stuck.
+    std::chrono::milliseconds lock = std::chrono::seconds(10);
 };
 
 /// What an operation needs of the running application.

@@ -1,6 +1,7 @@
 #include "mount/credentials.hpp"
 
 #include "base/json.hpp"
+#include "platform/files.hpp"
 #include "platform/random.hpp"
 #include "profiles/config_dir.hpp"
 
@@ -35,13 +36,13 @@ Result<RcCredentials> parse_credentials(std::string_view text)
 Result<RcCredentials> rclone_rc_credentials(Context const& context)
 {
     auto const path = TRY(app_config_file(context, "remote-control.json"));
-    auto text = TRY(read_config_file(path));
-    if (text.empty()) {
+    if (platform::is_missing(path)) {
+        // Two first starts at once must not give their mounts a password each: one of them creates the file, and
+        // both use what it holds.
         auto const password = TRY(new_password().or_explain("Failed to write '{}': {}", path));
-        text = pretty_json({ { "user", "velto" }, { "password", password } });
-        TRY(write_config_file(path, text));
+        TRY(create_config_file(context, path, pretty_json({ { "user", "velto" }, { "password", password } })));
     }
-    return parse_credentials(text).or_explain("Failed to read '{}': {}", path);
+    return parse_credentials(TRY(read_config_file(path))).or_explain("Failed to read '{}': {}", path);
 }
 
 }

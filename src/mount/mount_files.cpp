@@ -69,7 +69,7 @@ std::string last_complaint(std::string_view log)
 void remember_mount_place(Context const& context, MountProfile const& profile)
 {
     if (auto const path = mount_file(context, profile, "place"))
-        std::ignore = write_config_file(*path, platform::mount_place(profile.target));
+        std::ignore = write_config_file(context, *path, platform::mount_place(profile.target));
 }
 
 std::optional<std::string> last_mount_place(Context const& context, MountProfile const& profile)

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <type_traits>
 
 // Failures are the system's own error text; the caller says what it was doing.
 namespace velto::platform {
@@ -62,10 +65,9 @@ private:
 /// the process ends in any way.
 class FileLock {
 public:
-    /// Creates the file when it is missing, readable by its owner only, and waits while another holds the lock.
-    static Result<FileLock> acquire(std::string const& path);
-
-    /// Nothing when another holds the lock.
+    /// Creates the file when it is missing, readable by its owner only. Nothing when another holds the lock. A link is
+    /// refused like anything else that is not a regular file: the lock would follow it, perhaps to a file that is
+    /// replaced meanwhile, and then no longer be the one that the others take.
     static Result<std::optional<FileLock>> try_acquire(std::string const& path);
 
     FileLock(FileLock&&) noexcept = default;
@@ -81,10 +83,58 @@ private:
     Handle m_handle;
 };
 
-/// Gives the file this content, readable by its owner only. Whatever happens, even a crash or a full disk, the file
-/// is afterwards either wholly the old one or wholly the new one. What is there, or where a link to it leads, must be
-/// a regular file or nothing.
-Result<> replace_file(std::string const& path, std::string_view content);
+/// How often a wait for another process tries again. Its locks are held for moments, and the system wakes no one
+/// whose try has failed.
+inline constexpr std::chrono::milliseconds lock_retry_interval { 5 };
+
+/// Tries again while another process holds what the attempt needs, which it tells by giving nothing, as
+/// `FileLock::try_acquire` does. It gives up, with nothing, once `limit` has passed or `stop` is signalled.
+template<typename Attempt>
+auto retry_while_held(Attempt const& attempt, std::chrono::milliseconds limit, std::stop_token const& stop = {})
+    -> std::invoke_result_t<Attempt const&>
+{
+    auto const deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        auto outcome = attempt();
+        if (!outcome || *outcome || stop.stop_requested() || std::chrono::steady_clock::now() >= deadline)
+            return outcome;
+        std::this_thread::sleep_for(lock_retry_interval);
+    }
+}
+
+/// A file about to be given new content. It holds the lock on the folder that its temporary file goes to, so that two
+/// processes never write that at once.
+class Replacement {
+public:
+    /// Nothing when another process is replacing a file in the same folder. What is there, or where a link to it
+    /// leads, must be a regular file or nothing.
+    static Result<std::optional<Replacement>> try_begin(std::string const& path);
+
+    /// Gives the file this content, readable by its owner only. Whatever happens, even a crash or a full disk, the
+    /// file is afterwards either wholly the old one or wholly the new one.
+    Result<> replace(std::string_view content);
+
+    /// As `replace`, but only where there is no file yet: then it gives false, and leaves the file as it is.
+    Result<bool> create(std::string_view content);
+
+    Replacement(Replacement&&) noexcept = default;
+    Replacement& operator=(Replacement&&) = delete;
+    ~Replacement() = default;
+
+private:
+    Replacement(std::string file, Handle folder)
+        : m_file(std::move(file))
+        , m_folder(std::move(folder))
+    {
+    }
+
+    std::string m_file; ///< Where a link leads.
+    Handle m_folder; ///< Locked, where the system needs it.
+};
+
+/// `Replacement::replace`, after waiting for the folder at most `wait`.
+Result<> replace_file(
+    std::string const& path, std::string_view content, std::chrono::milliseconds wait = std::chrono::seconds(10));
 
 /// Changes bytes in place, without disturbing a process that is writing further on in the file.
 Result<> overwrite_in_file(std::string const& path, uint64_t offset, std::string_view bytes);

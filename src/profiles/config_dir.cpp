@@ -15,13 +15,40 @@ constexpr std::string_view profiles_name = "profiles.json";
 constexpr std::string_view rclone_config_name = "rclone.conf";
 constexpr std::string_view profiles_lock_name = "profiles.lock";
 
+constexpr std::string_view profiles_claim = "profiles";
+
 thread_local int profiles_locks_held = 0;
 
+/// Tries at once, and then steps aside to try again until another program has held it for longer than it should.
+/// The sentence names what is held.
+template<typename Attempt>
+auto wait_while_held(Context const& context, std::string const& held, Attempt const& attempt)
+    -> Result<typename std::invoke_result_t<Attempt const&>::value_type::value_type>
+{
+    if (auto got = TRY(attempt()))
+        return std::move(*got);
+    auto got = TRY(context.queue.step_aside(
+        [&] { return platform::retry_while_held(attempt, context.limits.lock, context.queue.quitting()); }));
+    if (!got)
+        return failure("'{}' is held by another program; try again in a moment.", held);
+    return std::move(*got);
+}
+
+Result<platform::Replacement> begin_replacement(Context const& context, std::string const& path)
+{
+    return wait_while_held(context, path,
+        [&] { return platform::Replacement::try_begin(path).or_explain("Failed to write '{}': {}", path); });
+}
+
+/// A folder that another program is writing in only puts the copy off, like the lock on the profiles.
 Result<> copy_if_missing(std::string const& source, std::string const& destination)
 {
     if (!platform::exists_as(platform::FileKind::Regular, source) || !platform::is_missing(destination))
         return {};
-    return platform::replace_file(destination, TRY(platform::read_file(source)));
+    auto const content = TRY(platform::read_file(source));
+    if (auto replacement = TRY(platform::Replacement::try_begin(destination)))
+        TRY(replacement->create(content));
+    return {};
 }
 
 void migrate_legacy_files(std::string_view config_home, std::string_view folder)
@@ -35,7 +62,7 @@ void migrate_legacy_files(std::string_view config_home, std::string_view folder)
 
 }
 
-Result<ProfilesLock> lock_profiles_in(Context const&, std::string const& folder);
+Result<std::optional<ProfilesLock>> try_lock_profiles_in(std::string const& folder);
 
 Result<std::string> app_config_dir(Context const& context)
 {
@@ -46,16 +73,18 @@ Result<std::string> app_config_dir(Context const& context)
     TRY(platform::create_directories(folder, platform::Access::OwnerOnly)
             .or_explain("Failed to create config directory '{}': {}", folder));
     if (platform::is_missing(paths.join(folder, profiles_name))) {
-        // Another process may save the first profiles meanwhile, and they must not be replaced by old ones. A lock
-        // that cannot be had only puts the migration off until the next call.
-        if (auto const lock = lock_profiles_in(context, folder))
+        // Another process may save the first profiles meanwhile, and they must not be replaced by old ones. The lock
+        // is only tried, so that no read waits for it: one that is held only puts the migration off until the next
+        // call.
+        if (auto const lock = try_lock_profiles_in(folder); lock && *lock)
             migrate_legacy_files(*context.config_home, folder);
     }
     return folder;
 }
 
-ProfilesLock::ProfilesLock(std::optional<platform::FileLock> lock)
-    : m_lock(std::move(lock))
+ProfilesLock::ProfilesLock(std::optional<CommandQueue::Claim> claim, std::optional<platform::FileLock> lock)
+    : m_claim(std::move(claim))
+    , m_lock(std::move(lock))
 {
     ++profiles_locks_held;
 }
@@ -66,25 +95,42 @@ ProfilesLock::~ProfilesLock()
         --profiles_locks_held;
 }
 
+Result<std::optional<ProfilesLock>> try_lock_profiles_in(std::string const& folder)
+{
+    if (profiles_locks_held > 0)
+        return ProfilesLock(std::nullopt, std::nullopt);
+
+    auto lock = TRY(platform::FileLock::try_acquire(paths.join(folder, profiles_lock_name)));
+    if (!lock)
+        return std::nullopt;
+    return ProfilesLock(std::nullopt, std::move(lock));
+}
+
 Result<ProfilesLock> lock_profiles_in(Context const& context, std::string const& folder)
 {
     if (profiles_locks_held > 0)
-        return ProfilesLock(std::nullopt);
+        return ProfilesLock(std::nullopt, std::nullopt);
 
+    // Rivals of this process wait for the claim, and so never for the file: they would spend the time that is meant
+    // for other processes, and wake in no order.
+    auto claim = context.queue.claim(std::string(profiles_claim));
     auto const path = paths.join(folder, profiles_lock_name);
-    auto lock = TRY(platform::FileLock::try_acquire(path).or_explain("Failed to lock '{}': {}", path));
-    if (!lock) {
-        // The other process is between a read and a write, which takes moments. Should it be one of our own
-        // commands after all, that has stepped aside against the rule, it can then come back and let go.
-        lock.emplace(TRY(context.queue.step_aside([&] { return platform::FileLock::acquire(path); })
-                .or_explain("Failed to lock '{}': {}", path)));
-    }
-    return ProfilesLock(std::move(lock));
+    auto lock = TRY(wait_while_held(
+        context, path, [&] { return platform::FileLock::try_acquire(path).or_explain("Failed to lock '{}': {}", path); }));
+    return ProfilesLock(std::move(claim), std::move(lock));
 }
 
 Result<ProfilesLock> lock_profiles(Context const& context)
 {
     return lock_profiles_in(context, TRY(app_config_dir(context)));
+}
+
+void wait_for_earlier_changes(Context const& context)
+{
+    if (profiles_locks_held == 0) {
+        // Passed on at once to the next in line.
+        auto const passing = context.queue.claim(std::string(profiles_claim));
+    }
 }
 
 Result<std::string> app_config_file(Context const& context, std::string_view name)
@@ -110,9 +156,16 @@ Result<std::string> read_config_file(std::string const& path)
     return text;
 }
 
-Result<> write_config_file(std::string const& path, std::string_view text)
+Result<> write_config_file(Context const& context, std::string const& path, std::string_view text)
 {
-    return platform::replace_file(path, text).or_explain("Failed to write '{}': {}", path);
+    auto replacement = TRY(begin_replacement(context, path));
+    return replacement.replace(text).or_explain("Failed to write '{}': {}", path);
+}
+
+Result<bool> create_config_file(Context const& context, std::string const& path, std::string_view text)
+{
+    auto replacement = TRY(begin_replacement(context, path));
+    return replacement.create(text).or_explain("Failed to write '{}': {}", path);
 }
 
 }

@@ -14,13 +14,20 @@ namespace velto {
 /// earlier versions.
 Result<std::string> app_config_dir(Context const&);
 
-/// Held from reading profiles.json to writing it back, so that another process (a second instance, a script) can
-/// neither lose this change nor have its own lost meanwhile. It keeps every other process waiting, so a command never
-/// holds it while it steps aside. A thread that holds it already gets it again at once.
+/// Held from reading profiles.json or rclone.conf to the end of a change: the rename of profiles.json, or the end of
+/// the rclone run that writes rclone.conf. So another process (a second instance, a script) can neither lose this
+/// change nor have its own lost meanwhile. Every change of either file holds it, whether Velto writes the file or
+/// rclone does.
+///
+/// The commands of this process take it in order of arrival, and the profiles are what they claim last: one that holds
+/// it waits for no other claim. While one waits for it, the commands after it that read the profiles wait too, so
+/// that they find its change, and the others run. Another process is waited for at most `limits.lock`, and the
+/// command then fails. A thread that holds it already gets it again at once.
 class ProfilesLock {
 public:
     ProfilesLock(ProfilesLock&& other) noexcept
-        : m_lock(std::move(other.m_lock))
+        : m_claim(std::move(other.m_claim))
+        , m_lock(std::move(other.m_lock))
         , m_is_held(std::exchange(other.m_is_held, false))
     {
     }
@@ -29,14 +36,22 @@ public:
 
 private:
     friend Result<ProfilesLock> lock_profiles_in(Context const&, std::string const& folder);
-    explicit ProfilesLock(std::optional<platform::FileLock>);
+    friend Result<std::optional<ProfilesLock>> try_lock_profiles_in(std::string const& folder);
+    ProfilesLock(std::optional<CommandQueue::Claim>, std::optional<platform::FileLock>);
 
-    std::optional<platform::FileLock> m_lock; ///< Nothing for the same thread's second hold.
+    // Nothing for the same thread's second hold, and no claim for the migration, which only tries. The file goes
+    // first, so that the rival of this process that is given the claim can take the file at once.
+    std::optional<CommandQueue::Claim> m_claim;
+    std::optional<platform::FileLock> m_lock;
     bool m_is_held = true;
 };
 
-/// Waits for other processes that are changing the profiles, and lets the other commands run meanwhile.
+/// Waits for the other commands and processes that are changing the profiles, and lets the other commands run
+/// meanwhile.
 Result<ProfilesLock> lock_profiles(Context const&);
+
+/// Lets the commands of this process that came first, and are changing the profiles, finish that first.
+void wait_for_earlier_changes(Context const&);
 
 Result<std::string> app_config_file(Context const&, std::string_view name);
 Result<std::string> profiles_path(Context const&);
@@ -45,6 +60,10 @@ Result<std::string> rclone_config_path(Context const&);
 /// The text of a file; empty when it is not there, and a failure when that cannot be told.
 Result<std::string> read_config_file(std::string const& path);
 
-Result<> write_config_file(std::string const& path, std::string_view text);
+/// Waits for another program that is replacing a file in the folder too, but not for long.
+Result<> write_config_file(Context const&, std::string const& path, std::string_view text);
+
+/// As `write_config_file`, but only where there is no file yet. False when there is one, which is left as it is.
+Result<bool> create_config_file(Context const&, std::string const& path, std::string_view text);
 
 }

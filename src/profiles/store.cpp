@@ -24,6 +24,7 @@ Result<Profiles> parse_profiles(std::string_view text)
 
 Result<Profiles> read_profiles(Context const& context)
 {
+    wait_for_earlier_changes(context);
     auto const path = TRY(profiles_path(context));
     auto const text = TRY(read_config_file(path));
     auto profiles = TRY(parse_profiles(text).or_explain("Failed to parse '{}': {}", path));
@@ -38,7 +39,7 @@ Result<Profiles> read_profiles(Context const& context)
 
 Result<> write_profiles(Context const& context, Profiles const& profiles)
 {
-    return write_config_file(TRY(profiles_path(context)), pretty_json(profiles));
+    return write_config_file(context, TRY(profiles_path(context)), pretty_json(profiles));
 }
 
 Result<> store_profile(Context const& context, Profiles profiles, MountProfile const& profile)

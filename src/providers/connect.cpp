@@ -34,7 +34,7 @@ Result<MountProfile> save_before_connecting(
 Result<DisplayedRun> write_remote(
     Context const& context, SupportedKind const& kind, MountProfile const& profile, RemoteParameters const& parameters)
 {
-    auto const claim = claim_rclone_config(context);
+    auto const lock = TRY(lock_profiles(context));
     auto const profiles = TRY(read_profiles(context));
     if (TRY(find_profile(profiles, profile.id)).kind != profile.kind)
         return Failure(kind.wrong_kind);
@@ -42,7 +42,6 @@ Result<DisplayedRun> write_remote(
     auto run = TRY(save_remote(context, profile, parameters));
     if (run.outcome.success()) {
         // Reading derives the connected flag from the new remote.
-        auto const lock = TRY(lock_profiles(context));
         auto const connected_profiles = TRY(read_profiles(context));
         TRY(write_profiles(context, connected_profiles));
     }

@@ -130,7 +130,7 @@ Result<DisplayedRun> save_remote(
 
 Result<> delete_remote(Context const& context, MountKind kind, std::string_view id)
 {
-    auto const claim = claim_rclone_config(context);
+    auto const lock = TRY(lock_profiles(context));
     return run_delete(context, kind, id);
 }
 

@@ -4,14 +4,10 @@
 #include "rclone/runner.hpp"
 #include "rclone/secrets.hpp"
 
-// The application's rclone.conf, which is written only by running `rclone config`.
+// The application's rclone.conf, which is written only by running `rclone config`. Each run writes the whole file, so
+// two at once, of this process or another, would lose one's change: every change holds the lock of the profiles,
+// `lock_profiles`, from the first read of the file to the end of the last run.
 namespace velto {
-
-/// Each run of rclone writes the whole file, so two at once would lose one's change.
-inline auto claim_rclone_config(Context const& context)
-{
-    return context.queue.claim("rclone.conf");
-}
 
 /// Refuses a value that could write further lines into the file.
 Result<> check_remote_parameters(RemoteParameters const&);
@@ -20,10 +16,10 @@ Result<> check_remote_parameters(RemoteParameters const&);
 Secrets secrets_of(Context const&, MountProfile const&);
 
 /// Creates or updates the profile's remote, so that it has these parameters and no others of its kind. The caller
-/// holds the claim.
+/// holds the lock of the profiles.
 Result<DisplayedRun> save_remote(Context const&, MountProfile const&, RemoteParameters const&);
 
-/// Succeeds at once when there is no such remote.
+/// Succeeds at once when there is no such remote. It takes the lock of the profiles.
 Result<> delete_remote(Context const&, MountKind, std::string_view id);
 
 // Each kind's own name for `delete_remote`, for a caller that means one kind whatever a profile says.

@@ -1,6 +1,7 @@
 #include "platform/files.hpp"
 #include "platform/read_file.hpp"
 #include "profiles/config_dir.hpp"
+#include "profiles/store.hpp"
 #include "support/home.hpp"
 
 #include <future>
@@ -24,39 +25,77 @@ TEST_F(Files, AreLockedUntilTheHolderLetsGo)
     auto const lock = path("lock");
     std::future<bool> waiter;
     {
-        auto const held = platform::FileLock::acquire(lock).value();
+        auto const held = platform::FileLock::try_acquire(lock).value();
+        ASSERT_TRUE(held);
         EXPECT_FALSE(platform::FileLock::try_acquire(lock).value());
-        waiter = std::async(std::launch::async, [&] { return platform::FileLock::acquire(lock).has_value(); });
+        auto const attempt = [&] { return platform::FileLock::try_acquire(lock); };
+        EXPECT_FALSE(platform::retry_while_held(attempt, std::chrono::milliseconds(50)).value());
+        waiter = std::async(std::launch::async,
+            [&] { return platform::retry_while_held(attempt, std::chrono::minutes(1)).value().has_value(); });
         EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     }
     EXPECT_TRUE(waiter.get());
     EXPECT_TRUE(platform::FileLock::try_acquire(lock).value());
 }
 
-TEST_F(Files, LockOfTheProfilesLetsTheOtherCommandsRunWhileItWaits)
+TEST_F(Files, AreCreatedOnlyWhereThereIsNone)
 {
-    // Another process, as far as the lock can tell.
-    ASSERT_TRUE(app_config_dir(context));
-    std::optional held = platform::FileLock::acquire(path(config("profiles.lock"))).value();
+    auto const file = path("file");
+    EXPECT_TRUE(platform::Replacement::try_begin(file).value()->create("first").value());
+    EXPECT_FALSE(platform::Replacement::try_begin(file).value()->create("second").value());
+    EXPECT_EQ(read("file"), "first");
+    EXPECT_EQ(platform::list_directory(home).value(), Strings { "file" });
+}
+
+class ProfilesLockTest : public InHome {
+protected:
+    std::string const folder = app_config_dir(context).value();
+    /// Another process, as far as the lock can tell.
+    std::optional<platform::FileLock> held = platform::FileLock::try_acquire(path(config("profiles.lock"))).value();
+};
+
+TEST_F(ProfilesLockTest, LetsTheCommandsRunThatDoNotReadTheProfilesWhileItWaits)
+{
     std::vector<std::string> order;
     {
         CommandQueue commands;
         Context const in_queue { home, commands };
-        std::latch finished(1);
+        std::latch finished(3);
         commands.submit([&] {
             auto const lock = lock_profiles(in_queue);
             order.emplace_back(lock ? "locked" : lock.error());
             auto const again = lock_profiles(in_queue);
             order.emplace_back(again ? "again" : again.error());
+            auto const written = write_profiles(in_queue, { profile_with() });
+            order.emplace_back(written ? "written" : written.error());
+            finished.count_down();
+        });
+        commands.submit([&] {
+            auto const profiles = read_profiles(in_queue);
+            order.emplace_back(profiles ? fmt::format("read {}", profiles->size()) : profiles.error());
             finished.count_down();
         });
         commands.submit([&] {
             order.emplace_back("bystander");
             held.reset();
+            finished.count_down();
         });
         finished.wait();
     }
-    EXPECT_THAT(order, testing::ElementsAre("bystander", "locked", "again"));
+    EXPECT_THAT(order, testing::ElementsAre("bystander", "locked", "again", "written", "read 1"));
+}
+
+TEST_F(ProfilesLockTest, IsWaitedForOnlySoLong)
+{
+    CommandQueue commands;
+    Context const in_queue { home, commands, { .lock = std::chrono::milliseconds(50) } };
+    std::promise<std::string> outcome;
+    commands.submit([&] {
+        auto const lock = lock_profiles(in_queue);
+        outcome.set_value(lock ? "locked" : lock.error());
+    });
+    EXPECT_EQ(outcome.get_future().get(),
+        fmt::format("'{}' is held by another program; try again in a moment.", path(config("profiles.lock"))));
 }
 
 }

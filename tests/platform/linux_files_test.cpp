@@ -2,6 +2,8 @@
 #include "platform/read_file.hpp"
 #include "support/home.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,9 +24,37 @@ TEST_F(LinuxFiles, AreNeitherWaitedForNorReplacedWhenTheyAreNoRegularFiles)
         ASSERT_EQ(symlink(place.c_str(), link.c_str()), 0);
         EXPECT_EQ(sentence_of(platform::read_file(place)), "it is not a regular file") << place;
         EXPECT_EQ(sentence_of(platform::replace_file(link, "x")), "it is not a regular file") << place;
+        EXPECT_EQ(sentence_of(platform::FileLock::try_acquire(link)), "it is not a regular file") << place;
         EXPECT_FALSE(platform::exists_as(platform::FileKind::Regular, place)) << place;
     }
     EXPECT_TRUE(platform::list_directory(folder).value().empty());
+}
+
+TEST_F(LinuxFiles, LockNoLinkEvenToARegularFile)
+{
+    auto const file = write("file", "");
+    auto const link = path("link");
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    EXPECT_EQ(sentence_of(platform::FileLock::try_acquire(link)), "it is not a regular file");
+    ASSERT_EQ(symlink(path("nowhere").c_str(), path("dangling").c_str()), 0);
+    EXPECT_EQ(sentence_of(platform::FileLock::try_acquire(path("dangling"))), "it is not a regular file");
+    EXPECT_TRUE(platform::is_missing(path("nowhere")));
+}
+
+TEST_F(LinuxFiles, AreReplacedOnlyWhileNoOtherProcessReplacesOneInTheFolder)
+{
+    auto const file = write("file", "old");
+    {
+        // Another process, as far as the lock can tell.
+        platform::Handle const folder(open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_EQ(flock(folder.get(), LOCK_EX), 0);
+        EXPECT_FALSE(platform::Replacement::try_begin(file).value());
+        EXPECT_EQ(sentence_of(platform::replace_file(file, "new", std::chrono::milliseconds(50))),
+            "another program is replacing a file in the same folder");
+        EXPECT_EQ(read("file"), "old");
+    }
+    ASSERT_TRUE(platform::replace_file(file, "new", std::chrono::milliseconds(50)));
+    EXPECT_EQ(read("file"), "new");
 }
 
 TEST_F(LinuxFiles, AreReplacedWhereALinkLeads)

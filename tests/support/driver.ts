@@ -39,7 +39,7 @@ export interface DriverOptions {
   command?: string[];
   env?: NodeJS.ProcessEnv;
   /** In milliseconds. */
-  timeLimits?: { rcloneCall?: number; consent?: number; mount?: number; uploads?: number };
+  timeLimits?: { rcloneCall?: number; consent?: number; mount?: number; uploads?: number; lock?: number };
 }
 
 export const driverPath = (build = 'linux') => join(projectRoot, 'build', build, 'velto-driver');

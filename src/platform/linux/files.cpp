@@ -1,5 +1,6 @@
 #include "platform/linux/files.hpp"
 
+#include "base/scope_exit.hpp"
 #include "platform/environment.hpp"
 #include "platform/linux/posix.hpp"
 
@@ -38,19 +39,22 @@ Result<> require_regular(Handle const& file)
     return {};
 }
 
-enum class LockWait { No, Yes };
-
 Result<Handle> open_lock_file(std::string const& path)
 {
-    auto file = TRY(open_path(path, O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY));
-    TRY(require_regular(file));
+    auto file = open_path(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (!file) {
+        struct stat status {};
+        bool const is_link = lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+        return Failure(is_link ? std::string(not_regular) : file.error());
+    }
+    TRY(require_regular(*file));
     return file;
 }
 
-/// False when another holds the lock and the caller would not wait.
-Result<bool> take_lock(Handle const& file, LockWait wait)
+/// False when another holds the lock.
+Result<bool> try_lock(Handle const& file)
 {
-    if (uninterrupted([&] { return flock(file.get(), LOCK_EX | (wait == LockWait::Yes ? 0 : LOCK_NB)); }) == 0)
+    if (uninterrupted([&] { return flock(file.get(), LOCK_EX | LOCK_NB); }) == 0)
         return true;
     if (errno == EWOULDBLOCK)
         return false;
@@ -67,8 +71,8 @@ Result<> set_permissions(Handle const& file, FilePermissions const& permissions)
     return {};
 }
 
-Result<> write_and_rename(std::string const& temporary, std::string_view content, std::string const& path,
-    std::optional<FilePermissions> const& permissions)
+Result<> write_temporary(std::string const& temporary, std::string_view content,
+    std::optional<FilePermissions> const& permissions = std::nullopt)
 {
     auto const file = TRY(File::create_private(temporary));
     while (!content.empty()) {
@@ -79,11 +83,61 @@ Result<> write_and_rename(std::string const& temporary, std::string_view content
     }
     if (permissions)
         TRY(set_permissions(file.handle(), *permissions));
-    if (fsync(file.handle().get()) != 0 || rename(temporary.c_str(), path.c_str()) != 0)
+    if (fsync(file.handle().get()) != 0)
         return system_failure();
     return {};
 }
 
+/// The temporary file of a replacement. Its name is fixed so that crashes leave one stray file at most, which is why
+/// the folder is locked while it is written.
+std::string temporary_of(std::string const& file)
+{
+    return file + ".tmp";
+}
+
+struct Begun {
+    std::string file;
+    Handle folder;
+};
+
+Result<std::optional<Begun>> begin_replacement(std::string const& path)
+{
+    // A file that the user has linked from elsewhere stays linked. But a link that leads to a device or a folder
+    // must not have that replaced.
+    std::array<char, PATH_MAX> resolved {};
+    std::string file = realpath(TRY(to_system_text(path)), resolved.data()) != nullptr ? resolved.data() : path;
+    if (auto const info = inspect(file); info && info->kind != FileKind::Regular)
+        return Failure(std::string(not_regular));
+
+    auto folder = TRY(open_path(paths.join(paths.parent(file).value_or(""), "."), O_RDONLY | O_DIRECTORY));
+    if (!TRY(try_lock(folder)))
+        return std::nullopt;
+    return Begun { std::move(file), std::move(folder) };
+}
+
+enum class Placement { Replace, Create };
+
+/// False when the file is to be created and one is there already. Whatever happens, the temporary file does not
+/// outlive the call.
+Result<bool> finish_replacement(
+    Begun const& begun, std::string_view content, std::optional<FilePermissions> const& permissions, Placement placement)
+{
+    auto const temporary = temporary_of(begun.file);
+    // After a rename the name is gone already, and the lock on the folder keeps anyone else from having taken it.
+    ScopeExit const clean_up([&] { std::ignore = remove_file(temporary); });
+    TRY(write_temporary(temporary, content, permissions));
+    if (placement == Placement::Replace) {
+        if (rename(temporary.c_str(), begun.file.c_str()) != 0)
+            return system_failure();
+    } else if (link(temporary.c_str(), begun.file.c_str()) != 0) {
+        // A link takes no name that is there already, and the new name holds the whole content from the start.
+        if (errno == EEXIST)
+            return false;
+        return system_failure();
+    }
+    fsync(begun.folder.get());
+    return true;
+}
 }
 
 Result<FileInfo> inspect(std::string const& path)
@@ -147,32 +201,40 @@ Result<> File::seek(uint64_t offset)
     return {};
 }
 
-Result<> replace_file(std::string const& path, std::string_view content)
+Result<std::optional<Replacement>> Replacement::try_begin(std::string const& path)
 {
-    return replace_file(path, content, std::nullopt);
+    auto begun = TRY(begin_replacement(path));
+    if (!begun)
+        return std::nullopt;
+    return Replacement(std::move(begun->file), std::move(begun->folder));
+}
+
+Result<> Replacement::replace(std::string_view content)
+{
+    TRY(finish_replacement({ m_file, std::move(m_folder) }, content, std::nullopt, Placement::Replace));
+    return {};
+}
+
+Result<bool> Replacement::create(std::string_view content)
+{
+    return finish_replacement({ m_file, std::move(m_folder) }, content, std::nullopt, Placement::Create);
+}
+
+Result<> replace_file(std::string const& path, std::string_view content, std::chrono::milliseconds wait)
+{
+    auto replacement = TRY(retry_while_held([&] { return Replacement::try_begin(path); }, wait));
+    if (!replacement)
+        return failure("another program is replacing a file in the same folder");
+    return replacement->replace(content);
 }
 
 Result<> replace_file(std::string const& path, std::string_view content, std::optional<FilePermissions> permissions)
 {
-    // A file that the user has linked from elsewhere stays linked. But a link that leads to a device or a folder
-    // must not have that replaced.
-    std::array<char, PATH_MAX> resolved {};
-    std::string const file = realpath(TRY(to_system_text(path)), resolved.data()) != nullptr ? resolved.data() : path;
-    if (auto const info = inspect(file); info && info->kind != FileKind::Regular)
-        return Failure(std::string(not_regular));
-
-    // The temporary name is fixed so that crashes leave one stray file at most. The lock keeps a second instance of
-    // the application from writing it at the same time.
-    auto const temporary = file + ".tmp";
-    auto const folder = TRY(open_path(paths.join(paths.parent(file).value_or(""), "."), O_RDONLY | O_DIRECTORY));
-    uninterrupted([&] { return flock(folder.get(), LOCK_EX); });
-
-    auto outcome = write_and_rename(temporary, content, file, permissions);
-    if (outcome)
-        fsync(folder.get());
-    else
-        std::ignore = remove_file(temporary);
-    return outcome;
+    auto const begun = TRY(retry_while_held([&] { return begin_replacement(path); }, std::chrono::seconds(10)));
+    if (!begun)
+        return failure("another program is replacing a file in the same folder");
+    TRY(finish_replacement(*begun, content, permissions, Placement::Replace));
+    return {};
 }
 
 FileLock::~FileLock()
@@ -180,17 +242,10 @@ FileLock::~FileLock()
     // Closing the last descriptor lets go of the lock.
 }
 
-Result<FileLock> FileLock::acquire(std::string const& path)
-{
-    auto file = TRY(open_lock_file(path));
-    TRY(take_lock(file, LockWait::Yes));
-    return FileLock(std::move(file));
-}
-
 Result<std::optional<FileLock>> FileLock::try_acquire(std::string const& path)
 {
     auto file = TRY(open_lock_file(path));
-    if (!TRY(take_lock(file, LockWait::No)))
+    if (!TRY(try_lock(file)))
         return std::nullopt;
     return FileLock(std::move(file));
 }

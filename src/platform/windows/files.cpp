@@ -50,26 +50,33 @@ Failure not_regular()
     return failure("it is not a regular file");
 }
 
-enum class LockWait { No, Yes };
-
 Result<Handle> open_lock_file(std::string const& path)
 {
-    auto file = TRY(open_path(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL));
-    if (!is_disk_file(file.get()))
+    // The lock would follow a link or a junction to wherever it leads.
+    auto file = TRY(open_path(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!GetFileInformationByHandle(file.get(), &info))
+        return system_failure();
+    if (!is_disk_file(file.get()) || (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
         return not_regular();
     return file;
 }
 
-/// False when another holds the lock and the caller would not wait.
-Result<bool> take_lock(Handle const& file, LockWait wait)
+/// False when another holds the lock.
+Result<bool> try_lock(Handle const& file)
 {
-    DWORD const flags = LOCKFILE_EXCLUSIVE_LOCK | (wait == LockWait::Yes ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
     OVERLAPPED whole {};
-    if (LockFileEx(file.get(), flags, 0, MAXDWORD, MAXDWORD, &whole))
+    if (LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole))
         return true;
     if (GetLastError() == ERROR_LOCK_VIOLATION)
         return false;
     return system_failure();
+}
+
+/// Each process writes a temporary file of its own name, so that the folder needs no lock.
+std::string temporary_of(std::string const& file)
+{
+    return fmt::format("{}.{}.tmp", file, GetCurrentProcessId());
 }
 
 Result<> move_over(std::wstring const& source, std::wstring const& destination)
@@ -146,16 +153,40 @@ Result<> File::seek(uint64_t offset)
     return {};
 }
 
-Result<> replace_file(std::string const& path, std::string_view content)
+Result<std::optional<Replacement>> Replacement::try_begin(std::string const& path)
 {
     if (auto const info = inspect(path); info && info->kind != FileKind::Regular)
         return not_regular();
+    return Replacement(path, Handle());
+}
 
-    // Named after the process, because a second instance of the application may be saving too.
-    auto const temporary = fmt::format("{}.{}.tmp", path, GetCurrentProcessId());
+Result<> Replacement::replace(std::string_view content)
+{
+    auto const temporary = temporary_of(m_file);
     ScopeExit const clean_up([&] { std::ignore = remove_file(temporary); });
     TRY(write_to_disk(temporary, content));
-    return move_over(to_wide(temporary), to_wide(path));
+    return move_over(to_wide(temporary), to_wide(m_file));
+}
+
+Result<bool> Replacement::create(std::string_view content)
+{
+    auto const temporary = temporary_of(m_file);
+    ScopeExit const clean_up([&] { std::ignore = remove_file(temporary); });
+    TRY(write_to_disk(temporary, content));
+    // Without leave to replace, the move takes no name that is there already.
+    if (MoveFileExW(to_wide(temporary).c_str(), to_wide(m_file).c_str(), MOVEFILE_WRITE_THROUGH))
+        return true;
+    if (auto const error = GetLastError(); error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+        return system_failure(error);
+    return false;
+}
+
+Result<> replace_file(std::string const& path, std::string_view content, std::chrono::milliseconds wait)
+{
+    auto replacement = TRY(retry_while_held([&] { return Replacement::try_begin(path); }, wait));
+    if (!replacement)
+        return failure("another program is replacing a file in the same folder");
+    return replacement->replace(content);
 }
 
 FileLock::~FileLock()
@@ -167,17 +198,10 @@ FileLock::~FileLock()
     }
 }
 
-Result<FileLock> FileLock::acquire(std::string const& path)
-{
-    auto file = TRY(open_lock_file(path));
-    TRY(take_lock(file, LockWait::Yes));
-    return FileLock(std::move(file));
-}
-
 Result<std::optional<FileLock>> FileLock::try_acquire(std::string const& path)
 {
     auto file = TRY(open_lock_file(path));
-    if (!TRY(take_lock(file, LockWait::No)))
+    if (!TRY(try_lock(file)))
         return std::nullopt;
     return FileLock(std::move(file));
 }
