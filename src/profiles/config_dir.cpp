@@ -19,6 +19,9 @@ constexpr std::string_view profiles_claim = "profiles";
 
 thread_local int profiles_locks_held = 0;
 
+/// Each command runs on a thread of its own, which has waited for the changes before it once it has had the claim.
+thread_local bool has_waited_for_earlier_changes = false;
+
 /// Tries at once, and then steps aside to try again until another program has held it for longer than it should.
 /// The sentence names what is held.
 template<typename Attempt>
@@ -114,9 +117,10 @@ Result<ProfilesLock> lock_profiles_in(Context const& context, std::string const&
     // Rivals of this process wait for the claim, and so never for the file: they would spend the time that is meant
     // for other processes, and wake in no order.
     auto claim = context.queue.claim(std::string(profiles_claim));
+    has_waited_for_earlier_changes = true;
     auto const path = paths.join(folder, profiles_lock_name);
-    auto lock = TRY(wait_while_held(
-        context, path, [&] { return platform::FileLock::try_acquire(path).or_explain("Failed to lock '{}': {}", path); }));
+    auto lock = TRY(wait_while_held(context, path,
+        [&] { return platform::FileLock::try_acquire(path).or_explain("Failed to lock '{}': {}", path); }));
     return ProfilesLock(std::move(claim), std::move(lock));
 }
 
@@ -127,9 +131,10 @@ Result<ProfilesLock> lock_profiles(Context const& context)
 
 void wait_for_earlier_changes(Context const& context)
 {
-    if (profiles_locks_held == 0) {
+    if (profiles_locks_held == 0 && !has_waited_for_earlier_changes) {
         // Passed on at once to the next in line.
         auto const passing = context.queue.claim(std::string(profiles_claim));
+        has_waited_for_earlier_changes = true;
     }
 }
 

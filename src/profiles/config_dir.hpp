@@ -50,7 +50,8 @@ private:
 /// meanwhile.
 Result<ProfilesLock> lock_profiles(Context const&);
 
-/// Lets the commands of this process that came first, and are changing the profiles, finish that first.
+/// Lets the commands of this process that came first, and are changing the profiles, finish that first. Only a
+/// command's first call waits: by its next, the changes under way are those of commands that came after it.
 void wait_for_earlier_changes(Context const&);
 
 Result<std::string> app_config_file(Context const&, std::string_view name);

@@ -16,10 +16,11 @@ describe.concurrent('the list of profiles', () => {
       await Promise.all(
         Array.from({ length: 60 }, async (_, index) => {
           const profile = { id: `${side}-${index}`, name: `P ${index}`, kind: 'velto', target: '/mnt/x' };
-          // A command that waits for the lock lets the next one go first, so the delete waits for the answer.
-          await app.call('save_profile', { profile });
+          // Sent at once: a delete finds the profile even when its save has had to wait for the other process.
+          const saved = app.call('save_profile', { profile });
           if (deleted(index)) await app.call('delete_profile', { id: profile.id });
-          else answered.push(profile.id);
+          await saved;
+          if (!deleted(index)) answered.push(profile.id);
         }),
       );
       return answered;

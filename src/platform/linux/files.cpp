@@ -119,8 +119,8 @@ enum class Placement { Replace, Create };
 
 /// False when the file is to be created and one is there already. Whatever happens, the temporary file does not
 /// outlive the call.
-Result<bool> finish_replacement(
-    Begun const& begun, std::string_view content, std::optional<FilePermissions> const& permissions, Placement placement)
+Result<bool> finish_replacement(Begun const& begun, std::string_view content,
+    std::optional<FilePermissions> const& permissions, Placement placement)
 {
     auto const temporary = temporary_of(begun.file);
     // After a rename the name is gone already, and the lock on the folder keeps anyone else from having taken it.

@@ -53,11 +53,13 @@ Failure not_regular()
 Result<Handle> open_lock_file(std::string const& path)
 {
     // The lock would follow a link or a junction to wherever it leads.
-    auto file = TRY(open_path(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
+    auto file = TRY(open_path(
+        path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT));
     BY_HANDLE_FILE_INFORMATION info {};
     if (!GetFileInformationByHandle(file.get(), &info))
         return system_failure();
-    if (!is_disk_file(file.get()) || (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
+    if (!is_disk_file(file.get())
+        || (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
         return not_regular();
     return file;
 }

@@ -126,6 +126,7 @@ export const messagePatterns: [RegExp, TextKey][] = [
   [/^Failed to serialize profiles: (?<error>.+)$/, 'errors.serializeFailed'],
   [/^Failed to write '(?<path>.+)': (?<error>.+)$/, 'errors.writeFileFailed'],
   [/^Failed to lock '(?<path>.+)': (?<error>.+)$/, 'errors.lockFileFailed'],
+  [/^'(?<path>.+)' is held by another program; try again in a moment\.$/, 'errors.fileHeldElsewhere'],
   [/^Failed to execute shell command: (?<error>.+)$/, 'errors.executeShellFailed'],
   [/^Failed to execute '(?<program>.+)': (?<error>.+)$/, 'errors.executeCommandFailed'],
   [/^Failed to read mount table: (?<error>.+)$/, 'errors.readMountTableFailed'],

@@ -155,6 +155,7 @@ export const messages = {
     serializeFailed: 'Failed to serialize profiles: {{error}}',
     writeFileFailed: "Failed to write '{{path}}': {{error}}",
     lockFileFailed: "Failed to lock '{{path}}': {{error}}",
+    fileHeldElsewhere: "'{{path}}' is held by another program; try again in a moment.",
     executeShellFailed: 'Failed to execute shell command: {{error}}',
     executeCommandFailed: "Failed to execute '{{program}}': {{error}}",
     readMountTableFailed: 'Failed to read mount table: {{error}}',

@@ -156,6 +156,7 @@ export const messages: typeof english = {
     serializeFailed: '프로파일 직렬화 실패: {{error}}',
     writeFileFailed: "'{{path}}' 쓰기 실패: {{error}}",
     lockFileFailed: "'{{path}}' 잠금 실패: {{error}}",
+    fileHeldElsewhere: "다른 프로그램이 '{{path}}'을(를) 사용 중입니다. 잠시 후 다시 시도하세요.",
     executeShellFailed: '셸 명령 실행 실패: {{error}}',
     executeCommandFailed: "'{{program}}' 실행 실패: {{error}}",
     readMountTableFailed: '마운트 테이블 읽기 실패: {{error}}',

@@ -1,0 +1,183 @@
+import { spawnSync } from 'node:child_process';
+import { existsSync, lstatSync, mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, expect } from 'vitest';
+import { driverPath, type Driver, type Profile } from '../support/driver';
+import { test, type User } from '../support/fixtures';
+import { until } from '../support/sandbox';
+import { startWebDav } from '../support/servers';
+
+const sectionsOf = (user: User) =>
+  [...user.readConfig('rclone.conf').matchAll(/^\[(.+)\]$/gm)].map(([, name]) => name).sort();
+
+const storedIds = (user: User) =>
+  (JSON.parse(user.readConfig('profiles.json')) as Profile[]).map(({ id }) => id).sort();
+
+/** Holds a lock on the file or folder, as another program would, until the sandbox ends. */
+async function holdLock(user: User, path: string): Promise<() => boolean> {
+  const holder = user.spawn('flock', ['-o', path, 'sleep', '600']);
+  await until('the lock to be taken', () => spawnSync('flock', ['-n', path, 'true']).status === 1);
+  return () => holder.exitCode === null;
+}
+
+describe.concurrent('two processes at once', () => {
+  test('lose no remote that was answered as connected, and bring back none that was deleted', async ({
+    user,
+  }) => {
+    const rounds = async (app: Driver, side: string) => {
+      const connected: string[] = [];
+      const deleted: string[] = [];
+      await Promise.all(
+        Array.from({ length: 4 }, async (_, thread) => {
+          for (let round = 0; round < 8; ++round) {
+            const profile = await user.draft({
+              id: `${side}-${thread}-${round}`,
+              veltoAdapterUrl: 'http://x/',
+            });
+            const report = await app.act('connect_velto', { profile });
+            expect(report.success).toBe(true);
+            if (round % 4 === 3) {
+              await app.call('delete_profile', { id: profile.id });
+              deleted.push(profile.id);
+            } else connected.push(profile.id);
+          }
+        }),
+      );
+      return { connected, deleted };
+    };
+    const sides = await Promise.all([rounds(user.start(), 'a'), rounds(user.start(), 'b')]);
+    const connected = sides.flatMap(({ connected }) => connected).sort();
+
+    expect(sectionsOf(user)).toEqual(connected.map((id) => `velto-${id}`).sort());
+    expect(storedIds(user)).toEqual(connected);
+    expect(sides.flatMap(({ deleted }) => deleted)).toHaveLength(16);
+  });
+
+  test('starting for the first time both mount, with the one password that the first of them made', async ({
+    user,
+  }) => {
+    const server = await startWebDav(user);
+    const first = user.start();
+    const profiles = [await user.connect(first, server), await user.connect(first, server)];
+    expect(await first.close()).toBe(0);
+    rmSync(join(user.configDir, 'remote-control.json'));
+
+    const apps = [user.start(), user.start()];
+    const reports = await Promise.all(
+      apps.map((app, index) => app.act('mount_profile', { id: profiles[index].id })),
+    );
+    expect(reports.map(({ message }) => message)).toEqual(["Mounted 'Photos'.", "Mounted 'Photos'."]);
+    const { password } = JSON.parse(user.readConfig('remote-control.json'));
+    const mounts = user.rclone('mount');
+    expect(mounts).toHaveLength(2);
+    for (const { pid } of mounts)
+      expect(readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0')).toContain(
+        `RCLONE_RC_PASS=${password}`,
+      );
+    for (const [index, app] of apps.entries())
+      await app.call('unmount_target', { target: profiles[index].target });
+  });
+});
+
+describe.concurrent('a lock that another program holds', () => {
+  test.for(['profiles.lock', 'the folder'])(
+    'on %s is waited for only so long, and a command that needs it changes nothing',
+    async (held, { user }) => {
+      const app = user.start({ timeLimits: { lock: 500 } });
+      const kept = await user.draft({ name: 'Kept' });
+      await app.call('save_profile', { profile: kept });
+      const before = user.readConfig('profiles.json');
+
+      const lockPath = held === 'the folder' ? user.configDir : join(user.configDir, 'profiles.lock');
+      const isHeld = await holdLock(user, lockPath);
+      const sentenceFor = (file: string) =>
+        `'${join(user.configDir, file)}' is held by another program; try again in a moment.`;
+      const sentence = held === 'the folder' ? sentenceFor('profiles.json') : sentenceFor('profiles.lock');
+
+      const answers = await Promise.allSettled([
+        app.call('save_profile', { profile: await user.draft({}) }),
+        app.call('delete_profile', { id: kept.id }),
+        app.call('connect_velto', { profile: { ...kept, veltoAdapterUrl: 'http://x/' } }),
+        app.call('load_dashboard'),
+      ]);
+      expect(isHeld()).toBe(true);
+      const reasons = answers.map((answer) =>
+        answer.status === 'rejected' ? answer.reason.message : 'answered',
+      );
+      expect(reasons).toEqual([sentence, sentence, sentence, 'answered']);
+      expect(answers[3]).toMatchObject({ value: { profiles: [{ id: kept.id }] } });
+      expect(user.readConfig('profiles.json')).toBe(before);
+      expect(existsSync(join(user.configDir, 'rclone.conf'))).toBe(false);
+    },
+  );
+
+  test('keeps a delete sent straight after a save behind it', async ({ user }) => {
+    const app = user.start();
+    await app.call('load_dashboard');
+    // Held for a while only, so that the save waits for it and then goes ahead.
+    const lockPath = join(user.configDir, 'profiles.lock');
+    user.spawn('flock', [lockPath, 'sleep', '1']);
+    await until('the lock to be taken', () => spawnSync('flock', ['-n', lockPath, 'true']).status === 1);
+
+    const calls = [];
+    for (let index = 0; index < 5; ++index) {
+      const profile = await user.draft({ id: `p-${index}` });
+      calls.push(app.call('save_profile', { profile }), app.call('delete_profile', { id: profile.id }));
+    }
+    const reports = (await Promise.all(calls)).map(({ action }) => action!.message);
+    expect(reports.filter((message) => message.startsWith('Deleted'))).toHaveLength(5);
+    expect(storedIds(user)).toEqual([]);
+  });
+
+  test('is not followed where it is a link, which is refused', async ({ user }) => {
+    const app = user.start();
+    await app.call('save_profile', { profile: await user.draft({}) });
+    const before = user.readConfig('profiles.json');
+    const lockPath = join(user.configDir, 'profiles.lock');
+    rmSync(lockPath);
+    symlinkSync('profiles.json', lockPath);
+
+    await expect(app.call('save_profile', { profile: await user.draft({}) })).rejects.toThrow(
+      `Failed to lock '${lockPath}': it is not a regular file`,
+    );
+    expect(user.readConfig('profiles.json')).toBe(before);
+    expect(lstatSync(lockPath).isSymbolicLink()).toBe(true);
+  });
+});
+
+describe.concurrent('a spoilt remote-control.json', () => {
+  const spoil: [string, (file: string) => void][] = [
+    ['a FIFO', (file) => expect(spawnSync('mkfifo', [file]).status).toBe(0)],
+    ['a folder', (file) => mkdirSync(file)],
+    ['cut short', (file) => writeFileSync(file, '{"user":"velto","pass')],
+    ['without a password', (file) => writeFileSync(file, '{"user":"velto"}')],
+    ['not UTF-8', (file) => writeFileSync(file, Buffer.from([0x7b, 0xff, 0xfe, 0x7d]))],
+    ['unreadable', (file) => writeFileSync(file, '{"user":"velto","password":"secret"}', { mode: 0 })],
+  ];
+
+  test.for(spoil)(
+    '%s fails a save and a connect before they store anything',
+    async ([, spoilt], { user }) => {
+      // As root, a mode would stop no read.
+      const withoutOverride = [
+        'setpriv',
+        '--bounding-set=-dac_override,-dac_read_search',
+        driverPath('asan'),
+      ];
+      const app = user.start(process.getuid?.() === 0 ? { command: withoutOverride } : {});
+      const profile = await user.draft({ veltoAdapterUrl: 'http://x/' });
+      await app.call('save_profile', { profile });
+      const file = join(user.configDir, 'remote-control.json');
+      rmSync(file);
+      spoilt(file);
+      const before = user.readConfig('profiles.json');
+
+      for (const command of ['save_profile', 'connect_velto'])
+        await expect(app.call(command, { profile: { ...profile, name: 'Renamed' } })).rejects.toThrow(
+          new RegExp(`^Failed to read '${file.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}': .+`),
+        );
+      expect(user.readConfig('profiles.json')).toBe(before);
+      expect(existsSync(join(user.configDir, 'rclone.conf'))).toBe(false);
+    },
+  );
+});
