@@ -113,7 +113,8 @@ describe.concurrent('a lock that another program holds', () => {
 
   test('keeps a delete sent straight after a save behind it', async ({ user }) => {
     const app = user.start();
-    await app.call('load_dashboard');
+    // A read finds profiles.json, and so has no reason of its own to wait for the lock.
+    await app.call('save_profile', { profile: await user.draft({ id: 'kept' }) });
     // Held for a while only, so that the save waits for it and then goes ahead.
     const lockPath = join(user.configDir, 'profiles.lock');
     user.spawn('flock', [lockPath, 'sleep', '1']);
@@ -126,7 +127,7 @@ describe.concurrent('a lock that another program holds', () => {
     }
     const reports = (await Promise.all(calls)).map(({ action }) => action!.message);
     expect(reports.filter((message) => message.startsWith('Deleted'))).toHaveLength(5);
-    expect(storedIds(user)).toEqual([]);
+    expect(storedIds(user)).toEqual(['kept']);
   });
 
   test('is not followed where it is a link, which is refused', async ({ user }) => {
