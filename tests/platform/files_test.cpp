@@ -23,12 +23,12 @@ TEST_F(Files, ReadNoMoreThanTheirLimit)
 TEST_F(Files, AreLockedUntilTheHolderLetsGo)
 {
     auto const lock = path("lock");
+    auto const attempt = [&] { return platform::FileLock::try_acquire(lock); };
     std::future<bool> waiter;
     {
         auto const held = platform::FileLock::try_acquire(lock).value();
         ASSERT_TRUE(held);
         EXPECT_FALSE(platform::FileLock::try_acquire(lock).value());
-        auto const attempt = [&] { return platform::FileLock::try_acquire(lock); };
         EXPECT_FALSE(platform::retry_while_held(attempt, std::chrono::milliseconds(50)).value());
         waiter = std::async(std::launch::async,
             [&] { return platform::retry_while_held(attempt, std::chrono::minutes(1)).value().has_value(); });
