@@ -8,6 +8,7 @@ namespace velto {
 
 Result<Completed> toggle_autostart(Context const& context, std::string_view id)
 {
+    wait_for_earlier_changes(context);
     auto const stored = TRY(read_profiles(context));
     auto profile = TRY(find_profile(stored, id));
     if (!profile.autostart_enabled)

@@ -86,6 +86,7 @@ Result<Completed> delete_profile(Context const& context, std::string_view raw_id
         return failure("Profile id is required.");
 
     // Its mount could not be ended once the profile is gone, on Windows, nor send its uploads without the remote.
+    wait_for_earlier_changes(context);
     auto const profiles = TRY(read_profiles(context));
     auto const found = TRY(find_profile(profiles, id));
     TRY(unmount_before_deleting(context, found));

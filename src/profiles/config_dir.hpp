@@ -20,9 +20,9 @@ Result<std::string> app_config_dir(Context const&);
 /// rclone does.
 ///
 /// The commands of this process take it in order of arrival, and the profiles are what they claim last: one that holds
-/// it waits for no other claim. While one waits for it, the commands after it that read the profiles wait too, so
-/// that they find its change, and the others run. Another process is waited for at most `limits.lock`, and the
-/// command then fails. A thread that holds it already gets it again at once.
+/// it waits for no other claim. While one waits for it, the others run, and those that change the profiles wait behind
+/// it, so that they find its change. Another process is waited for at most `limits.lock`, and the command then fails.
+/// A thread that holds it already gets it again at once.
 class ProfilesLock {
 public:
     ProfilesLock(ProfilesLock&& other) noexcept
@@ -50,8 +50,10 @@ private:
 /// meanwhile.
 Result<ProfilesLock> lock_profiles(Context const&);
 
-/// Lets the commands of this process that came first, and are changing the profiles, finish that first. Only a
-/// command's first call waits: by its next, the changes under way are those of commands that came after it.
+/// Lets the commands of this process that came first, and are changing the profiles, finish that first. A command that
+/// changes the profiles, but reads them before it takes the lock, calls it first. Commands that only read do not
+/// wait, so that the dashboard is shown while a change waits for rclone. Only a command's first wait counts: by its
+/// next, the changes under way are those of commands that came after it.
 void wait_for_earlier_changes(Context const&);
 
 Result<std::string> app_config_file(Context const&, std::string_view name);

@@ -24,7 +24,6 @@ Result<Profiles> parse_profiles(std::string_view text)
 
 Result<Profiles> read_profiles(Context const& context)
 {
-    wait_for_earlier_changes(context);
     auto const path = TRY(profiles_path(context));
     auto const text = TRY(read_config_file(path));
     auto profiles = TRY(parse_profiles(text).or_explain("Failed to parse '{}': {}", path));

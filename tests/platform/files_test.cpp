@@ -54,7 +54,7 @@ protected:
     std::optional<platform::FileLock> held = platform::FileLock::try_acquire(path(config("profiles.lock"))).value();
 };
 
-TEST_F(ProfilesLockTest, LetsTheCommandsRunThatDoNotReadTheProfilesWhileItWaits)
+TEST_F(ProfilesLockTest, LetsTheCommandsRunThatDoNotChangeTheProfilesWhileItWaits)
 {
     std::vector<std::string> order;
     {
@@ -71,6 +71,7 @@ TEST_F(ProfilesLockTest, LetsTheCommandsRunThatDoNotReadTheProfilesWhileItWaits)
             finished.count_down();
         });
         commands.submit([&] {
+            wait_for_earlier_changes(in_queue);
             auto const profiles = read_profiles(in_queue);
             order.emplace_back(profiles ? fmt::format("read {}", profiles->size()) : profiles.error());
             finished.count_down();
