@@ -114,7 +114,8 @@ public:
     /// file is afterwards either wholly the old one or wholly the new one.
     Result<> replace(std::string_view content);
 
-    /// As `replace`, but only where there is no file yet: then it gives false, and leaves the file as it is.
+    /// As `replace`, but only where there is no file yet. Where there is one, it gives false and leaves that as it is.
+    /// A replacement does one or the other, once.
     Result<bool> create(std::string_view content);
 
     Replacement(Replacement&&) noexcept = default;

@@ -22,8 +22,7 @@ thread_local int profiles_locks_held = 0;
 /// Each command runs on a thread of its own, which has waited for the changes before it once it has had the claim.
 thread_local bool has_waited_for_earlier_changes = false;
 
-/// Tries at once, and then steps aside to try again until another program has held it for longer than it should.
-/// The sentence names what is held.
+/// Tries at once, and then steps aside to try again until `limits.lock` has passed. The sentence names what is held.
 template<typename Attempt>
 auto wait_while_held(Context const& context, std::string const& held, Attempt const& attempt)
     -> Result<typename std::invoke_result_t<Attempt const&>::value_type::value_type>
