@@ -4,7 +4,8 @@
 #include "rclone/runner.hpp"
 #include "rclone/secrets.hpp"
 
-// The application's rclone.conf, which is written only by running `rclone config`.
+// The application's rclone.conf. `rclone config` writes it, except for the secrets of a remote, which we write into it
+// first, so that no command line shows them.
 namespace velto {
 
 /// Each run of rclone writes the whole file, so two at once would lose one's change.
