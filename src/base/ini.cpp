@@ -113,4 +113,26 @@ std::string with_ini_values(std::string_view text, std::string_view section, Ini
     return join(lines, "\n");
 }
 
+
+std::string without_ini_section(std::string_view text, std::string_view section)
+{
+    Strings kept;
+    bool is_inside = false;
+    for (auto const line : split(text, '\n')) {
+        if (auto const name = ini_section_name(line))
+            is_inside = *name == section;
+        if (is_inside)
+            continue;
+        kept.emplace_back(line);
+    }
+    if (is_inside) {
+        // The last piece is what followed the last line break, which the section's lines took with them.
+        while (!kept.empty() && is_blank(kept.back()))
+            kept.pop_back();
+        if (!kept.empty())
+            kept.emplace_back();
+    }
+    return join(kept, "\n");
+}
+
 }

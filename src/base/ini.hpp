@@ -31,4 +31,7 @@ using IniValues = std::vector<std::pair<std::string_view, std::string>>;
 /// otherwise take it apart, and it must hold no line break.
 std::string with_ini_values(std::string_view text, std::string_view section, IniValues const&);
 
+/// The text without the sections of this name, and without the blank lines before them where nothing else follows.
+std::string without_ini_section(std::string_view text, std::string_view section);
+
 }

@@ -84,16 +84,16 @@ bool is_encrypted(std::string_view config)
     return false;
 }
 
-/// Sets the values in the remote's section, which is added when there is none, and keeps every other line.
-Result<> write_into_config(
-    Context const& context, std::string const& config_path, std::string const& remote, IniValues const& values)
+/// Changes the file under the lock that every change of it holds, and keeps the lines that the change is not about.
+template<typename Change>
+Result<> change_config(Context const& context, std::string const& config_path, Change const& change)
 {
     auto const lock = TRY(lock_profiles(context));
     auto const config = TRY(read_config_file(config_path));
     if (is_encrypted(config))
         return failure(
             "Failed to write '{}': {}", config_path, "it is encrypted, and Velto can only add to an unencrypted one");
-    return write_config_file(config_path, with_ini_values(config, remote, values));
+    return write_config_file(config_path, change(config));
 }
 
 Result<> run_delete(Context const& context, MountKind kind, std::string_view id)
@@ -162,16 +162,24 @@ Result<DisplayedRun> save_remote(
     if (writes_first) {
         if (!stored)
             pairs.written.insert(pairs.written.begin(), { "type", std::string(kind.remote_type) });
-        TRY(write_into_config(context, config_path, remote, pairs.written));
+        TRY(change_config(context, config_path, [&](std::string_view config) {
+            return with_ini_values(config, remote, pairs.written);
+        }));
     }
     auto const arguments
         = config_line(writes_first ? "update" : verb, remote, kind.remote_type, pairs.arguments, config_path);
-    auto const outcome = TRY(run_command(context, arguments, context.limits.rclone_call));
+    auto const run = run_command(context, arguments, context.limits.rclone_call);
+    // Half a remote would count as connected, and never mount. An rclone that cannot start cannot delete it either.
+    if (!run && writes_first && !stored) {
+        std::ignore = change_config(
+            context, config_path, [&](std::string_view config) { return without_ini_section(config, remote); });
+    }
+    auto const outcome = TRY(run);
 
     // rclone may have renewed the token meanwhile.
     secrets.add(read_remote(context, profile.kind, profile.id).value_or(std::nullopt));
 
-    // Half a remote would count as connected, and never mount.
+    // Nor one that rclone could not finish.
     if (!outcome.success() && !stored)
         std::ignore = run_delete(context, profile.kind, profile.id);
 

@@ -32,4 +32,11 @@ TEST(Ini, QuotesWhatRcloneWouldTakeApart)
         EXPECT_EQ(with_ini_values("[r]\n", "r", { { "k", value } }), fmt::format("[r]\nk = {}\n", written)) << value;
 }
 
+TEST(Ini, TakesASectionAwayWithTheBlankLinesThatWereAddedForIt)
+{
+    for (auto const& text : { "", "# mine\n[a]\nx = y\n", "[a]\r\nx = y\r\n", "[a]\n\n[b]\nx = y\n" })
+        EXPECT_EQ(without_ini_section(with_ini_values(text, "r", { { "type", "s3" } }), "r"), text) << text;
+    EXPECT_EQ(without_ini_section("[r]\nx = 1\n\n[a]\n[r]\ny = 2\n[b]\n# b's\n", "r"), "[a]\n[b]\n# b's\n");
+}
+
 }
