@@ -19,6 +19,20 @@ std::string quoted_value(std::string_view value)
     return std::string(value);
 }
 
+/// The lines of the sections of this name, by index, with their headers.
+std::vector<size_t> section_lines(Strings const& lines, std::string_view section)
+{
+    std::vector<size_t> indexes;
+    bool is_inside = false;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        if (auto const name = ini_section_name(lines[index]))
+            is_inside = *name == section;
+        if (is_inside)
+            indexes.push_back(index);
+    }
+    return indexes;
+}
+
 /// The key of a line such as "key = value" or "key: value"; nothing for a comment or any other line.
 std::optional<std::string_view> key_of(std::string_view line)
 {
@@ -73,16 +87,7 @@ std::string with_ini_values(std::string_view text, std::string_view section, Ini
 
     std::vector<bool> is_set(values.size(), false);
     std::optional<size_t> section_end;
-    bool is_inside = false;
-    for (size_t index = 0; index < lines.size(); ++index) {
-        if (auto const name = ini_section_name(lines[index])) {
-            is_inside = *name == section;
-            if (is_inside)
-                section_end = index + 1;
-            continue;
-        }
-        if (!is_inside)
-            continue;
+    for (auto const index : section_lines(lines, section)) {
         if (!is_blank(lines[index]))
             section_end = index + 1;
         auto const key = key_of(lines[index]);
@@ -98,7 +103,7 @@ std::string with_ini_values(std::string_view text, std::string_view section, Ini
         if (lines.back().empty())
             lines.pop_back();
         if (!lines.empty() && !is_blank(lines.back()))
-            lines.push_back(std::string(line_end));
+            lines.emplace_back(line_end);
         added.push_back(fmt::format("[{}]{}", section, line_end));
     }
     for (size_t index = 0; index < values.size(); ++index) {
@@ -112,7 +117,6 @@ std::string with_ini_values(std::string_view text, std::string_view section, Ini
     lines.insert(at, added.begin(), added.end());
     return join(lines, "\n");
 }
-
 
 std::string without_ini_section(std::string_view text, std::string_view section)
 {

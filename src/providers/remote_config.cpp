@@ -162,9 +162,8 @@ Result<DisplayedRun> save_remote(
     if (writes_first) {
         if (!stored)
             pairs.written.insert(pairs.written.begin(), { "type", std::string(kind.remote_type) });
-        TRY(change_config(context, config_path, [&](std::string_view config) {
-            return with_ini_values(config, remote, pairs.written);
-        }));
+        TRY(change_config(context, config_path,
+            [&](std::string_view config) { return with_ini_values(config, remote, pairs.written); }));
     }
     auto const arguments
         = config_line(writes_first ? "update" : verb, remote, kind.remote_type, pairs.arguments, config_path);

@@ -62,6 +62,16 @@ describe('a connect with keys', () => {
     expect(stdout).toContain('user = token = x');
   });
 
+  test('leaves an encrypted rclone.conf as it is', async ({ user }) => {
+    const encrypted =
+      '# Encrypted rclone configuration File\n\nRCLONE_ENCRYPT_V0:\nx5L5LWbsNlzI9wkEryhadaQ\n';
+    user.write('.config/com.harnix.velto.desktop/rclone.conf', encrypted);
+    await expect(user.start().call('connect_s3', { profile: await user.draft(keys) })).rejects.toThrow(
+      `Failed to write '${user.configDir}/rclone.conf': it is encrypted, and Velto can only add to an unencrypted one`,
+    );
+    expect(user.readConfig('rclone.conf')).toBe(encrypted);
+  });
+
   test('saves the profile even when rclone is missing', async ({ user }) => {
     const app = user.start({ env: { PATH: '/nowhere' } });
     await expect(app.call('connect_s3', { profile: await user.draft(keys) })).rejects.toThrow(
@@ -211,40 +221,48 @@ describe("rclone's command lines", () => {
       secrets: [client.secret, 'ACCESS-', 'REFRESH-'],
       stored: { type, client_id: client.id, client_secret: client.secret },
     })),
-  ])('$command gives rclone no secret on its command line', async ({ command, fields, secrets, stored }, { user }) => {
-    const real = spawnSync('sh', ['-c', 'command -v rclone'], { encoding: 'utf8' }).stdout.trim();
-    // Each run of rclone adds its arguments, as any local user can read them, as one line.
-    user.script('rclone', `printf '%s\\n' "$*" >> "$HOME/command-lines"; exec '${real}' "$@"`);
-    const commandLines = () => readFileSync(user.path('command-lines'), 'utf8').trim().split('\n');
-    const config = `${user.configDir}/rclone.conf`;
-    const remotes = () =>
-      JSON.parse(spawnSync(real, ['config', 'dump', '--config', config], { encoding: 'utf8' }).stdout);
+  ])(
+    '$command gives rclone no secret on its command line',
+    async ({ command, fields, secrets, stored }, { user }) => {
+      const real = spawnSync('sh', ['-c', 'command -v rclone'], { encoding: 'utf8' }).stdout.trim();
+      // Each run of rclone adds its arguments, as any local user can read them, as one line.
+      user.script('rclone', `printf '%s\\n' "$*" >> "$HOME/command-lines"; exec '${real}' "$@"`);
+      const commandLines = () => readFileSync(user.path('command-lines'), 'utf8').trim().split('\n');
+      const config = `${user.configDir}/rclone.conf`;
+      const remotes = () =>
+        JSON.parse(spawnSync(real, ['config', 'dump', '--config', config], { encoding: 'utf8' }).stdout);
 
-    const withConsent = stored.type !== 's3' && stored.type !== 'webdav';
-    const provider = withConsent ? await OAuthProvider.start(user) : undefined;
-    // Without the network, OneDrive's set-up cannot ask Microsoft for the drive, and tries until it is ended.
-    const app = user.start({ timeLimits: { rcloneCall: 3000 } });
-    const profile = await user.draft(fields);
-    const remote = `${stored.type === 'webdav' ? 'velto' : 'tessaro'}-${profile.id}`;
+      const withConsent = stored.type !== 's3' && stored.type !== 'webdav';
+      const provider = withConsent ? await OAuthProvider.start(user) : undefined;
+      // Without the network, OneDrive's set-up cannot ask Microsoft for the drive, and tries until it is ended.
+      const app = user.start({ timeLimits: { rcloneCall: 3000 } });
+      const profile = await user.draft(fields);
+      const remote = `${stored.type === 'webdav' ? 'velto' : 'tessaro'}-${profile.id}`;
 
-    for (const round of stored.type === 'onedrive' ? [1] : [1, 2]) {
-      const [report] = await Promise.all([app.act(command, { profile }), provider?.approve()]);
-      for (const secret of secrets) expect(commandLines().join('\n')).not.toContain(secret);
-      expect(commandLines()).toContainEqual(expect.stringMatching(`^config update ${remote} .*--config ${config}$`));
-
-      if (stored.type === 'onedrive') {
-        expect(report).toMatchObject({ success: false, message: "OneDrive remote setup failed for 'Photos'." });
-        expect(report.stdout).toContain('Failed to query available drives');
-        expect(commandLines()).toContain(
-          `config update ${remote} client_id my-app config_refresh_token false --config ${config}`,
+      for (const round of stored.type === 'onedrive' ? [1] : [1, 2]) {
+        const [report] = await Promise.all([app.act(command, { profile }), provider?.approve()]);
+        for (const secret of secrets) expect(commandLines().join('\n')).not.toContain(secret);
+        expect(commandLines()).toContainEqual(
+          expect.stringMatching(`^config update ${remote} .*--config ${config}$`),
         );
-      } else {
-        expect(report.success).toBe(true);
-        expect(remotes()[remote]).toMatchObject(stored);
-        if (withConsent) expect(JSON.parse(remotes()[remote].token).refresh_token).toBe(`REFRESH-${round}`);
+
+        if (stored.type === 'onedrive') {
+          expect(report).toMatchObject({
+            success: false,
+            message: "OneDrive remote setup failed for 'Photos'.",
+          });
+          expect(report.stdout).toContain('Failed to query available drives');
+          expect(commandLines()).toContain(
+            `config update ${remote} client_id my-app config_refresh_token false --config ${config}`,
+          );
+        } else {
+          expect(report.success).toBe(true);
+          expect(remotes()[remote]).toMatchObject(stored);
+          if (withConsent) expect(JSON.parse(remotes()[remote].token).refresh_token).toBe(`REFRESH-${round}`);
+        }
       }
-    }
-  });
+    },
+  );
 });
 
 // OneDrive's set-up has to reach Microsoft, so here a script plays rclone.
