@@ -2,7 +2,48 @@
 
 #include "base/text.hpp"
 
+#include <algorithm>
+
+#include <fmt/core.h>
+
 namespace velto {
+
+namespace {
+
+/// rclone's reader takes a value that begins with "`" or with three "\"" to end with the last of the same, and fails
+/// on the whole file when there is none. In "`", every value reads back whole.
+std::string quoted_value(std::string_view value)
+{
+    if (value.starts_with('`') || value.starts_with(R"(""")"))
+        return fmt::format("`{}`", value);
+    return std::string(value);
+}
+
+/// The lines of the sections of this name, by index, with their headers.
+std::vector<size_t> section_lines(Strings const& lines, std::string_view section)
+{
+    std::vector<size_t> indexes;
+    bool is_inside = false;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        if (auto const name = ini_section_name(lines[index]))
+            is_inside = *name == section;
+        if (is_inside)
+            indexes.push_back(index);
+    }
+    return indexes;
+}
+
+/// The key of a line such as "key = value" or "key: value"; nothing for a comment or any other line.
+std::optional<std::string_view> key_of(std::string_view line)
+{
+    line = trim(line);
+    auto const end = line.find_first_of("=:");
+    if (line.starts_with('#') || line.starts_with(';') || end == std::string_view::npos)
+        return std::nullopt;
+    return trim(line.substr(0, end));
+}
+
+}
 
 std::string IniSection::value(std::string_view key) const
 {
@@ -28,6 +69,74 @@ std::vector<IniSection> parse_ini(std::string_view text)
             sections.back().values[std::string(trim(entry->first))] = trim(entry->second);
     }
     return sections;
+}
+
+std::string with_ini_values(std::string_view text, std::string_view section, IniValues const& values)
+{
+    // A file that rclone wrote on Windows has its line breaks.
+    std::string_view const line_end = text.contains("\r\n") ? "\r" : "";
+    auto const value_line = [&](auto const& entry) {
+        auto const& [key, value] = entry;
+        return fmt::format("{} = {}{}", key, quoted_value(value), line_end);
+    };
+
+    // The last piece is what follows the last line break: empty when the text ends with one.
+    Strings lines;
+    for (auto const line : split(text, '\n'))
+        lines.emplace_back(line);
+
+    std::vector<bool> is_set(values.size(), false);
+    std::optional<size_t> section_end;
+    for (auto const index : section_lines(lines, section)) {
+        if (!is_blank(lines[index]))
+            section_end = index + 1;
+        auto const key = key_of(lines[index]);
+        auto const value = key ? std::ranges::find(values, *key, &IniValues::value_type::first) : values.end();
+        if (value != values.end()) {
+            lines[index] = value_line(*value);
+            is_set[static_cast<size_t>(value - values.begin())] = true;
+        }
+    }
+
+    Strings added;
+    if (!section_end) {
+        if (lines.back().empty())
+            lines.pop_back();
+        if (!lines.empty() && !is_blank(lines.back()))
+            lines.emplace_back(line_end);
+        added.push_back(fmt::format("[{}]{}", section, line_end));
+    }
+    for (size_t index = 0; index < values.size(); ++index) {
+        if (!is_set[index])
+            added.push_back(value_line(values[index]));
+    }
+    if (!section_end)
+        added.emplace_back();
+
+    auto const at = section_end ? lines.begin() + static_cast<ptrdiff_t>(*section_end) : lines.end();
+    lines.insert(at, added.begin(), added.end());
+    return join(lines, "\n");
+}
+
+std::string without_ini_section(std::string_view text, std::string_view section)
+{
+    Strings kept;
+    bool is_inside = false;
+    for (auto const line : split(text, '\n')) {
+        if (auto const name = ini_section_name(line))
+            is_inside = *name == section;
+        if (is_inside)
+            continue;
+        kept.emplace_back(line);
+    }
+    if (is_inside) {
+        // The last piece is what followed the last line break, which the section's lines took with them.
+        while (!kept.empty() && is_blank(kept.back()))
+            kept.pop_back();
+        if (!kept.empty())
+            kept.emplace_back();
+    }
+    return join(kept, "\n");
 }
 
 }

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velto {
@@ -21,5 +22,16 @@ std::optional<std::string_view> ini_section_name(std::string_view line);
 
 /// The sections in file order, also those of the same name. Of a repeated key the last value counts.
 std::vector<IniSection> parse_ini(std::string_view);
+
+using IniValues = std::vector<std::pair<std::string_view, std::string>>;
+
+/// The text with these values set in the section of this name: in place where it has the key already, at the
+/// section's end where it has not, and in a new section at the end of the text where there is no such section. Every
+/// other line stays as it was, line breaks and comments included. A value is quoted where rclone's reader would
+/// otherwise take it apart, and it must hold no line break.
+std::string with_ini_values(std::string_view text, std::string_view section, IniValues const&);
+
+/// The text without the sections of this name, and without the blank lines before them where nothing else follows.
+std::string without_ini_section(std::string_view text, std::string_view section);
 
 }

@@ -1,6 +1,8 @@
 #include "providers/remote_config.hpp"
 
+#include "base/ini.hpp"
 #include "base/shell_quote.hpp"
+#include "base/text.hpp"
 #include "profiles/config_dir.hpp"
 #include "profiles/remote_names.hpp"
 
@@ -10,55 +12,88 @@ namespace velto {
 
 namespace {
 
-/// An argument list, and beside it the copy that the user is shown.
-struct ConfigLine {
+/// The pairs of an `rclone config` run: those that rclone is given, and those that we write into the file beforehand,
+/// since any local user can read a command line while rclone runs. Beside them, the line that the user is shown, which
+/// holds every pair, in its order.
+struct ConfigPairs {
     Strings arguments;
+    IniValues written;
     Strings displayed;
-
-    void push(std::string_view argument) { push(argument, argument); }
-
-    void push(std::string_view argument, std::string_view shown)
-    {
-        arguments.emplace_back(argument);
-        displayed.emplace_back(shown);
-    }
 };
 
-void push_config_pair(ConfigLine& line, RemoteParameter const& parameter)
+/// A secret, or an address with a password in it.
+bool is_kept_off_the_line(RemoteParameter const& parameter)
+{
+    return !parameter.value.empty() && (is_secret_key(parameter.key) || !password_in_url(parameter.value).empty());
+}
+
+void push_config_pair(ConfigPairs& pairs, RemoteParameter const& parameter)
 {
     auto const& [key, value, field] = parameter;
     // A secret key hides the whole value, and an address its password; what else a value looks like does not count.
     Secrets secrets;
     secrets.add(password_in_url(value));
     auto const shown = is_secret_key(key) && !value.empty() ? std::string(redacted) : secrets.mask_known(value);
+
+    Strings given;
     if (value.starts_with('-')) {
         // By itself, rclone would read the value as an option.
-        line.push(fmt::format("{}={}", key, value), fmt::format("{}={}", key, shown));
+        given = { fmt::format("{}={}", key, value) };
+        pairs.displayed.push_back(fmt::format("{}={}", key, shown));
     } else {
-        line.push(key);
-        line.push(value, shown);
+        given = { std::string(key), value };
+        pairs.displayed.insert(pairs.displayed.end(), { std::string(key), shown });
     }
+    if (is_kept_off_the_line(parameter))
+        pairs.written.emplace_back(key, value);
+    else
+        pairs.arguments.insert(pairs.arguments.end(), given.begin(), given.end());
 }
 
-ConfigLine create_or_update_line(SupportedKind const& kind, MountProfile const& profile,
-    RemoteParameters const& parameters, std::optional<IniSection> const& stored, std::string const& config_path)
+ConfigPairs config_pairs(RemoteParameters const& parameters, std::optional<IniSection> const& stored)
 {
-    ConfigLine line;
-    line.push("config");
-    line.push(stored ? "update" : "create");
-    line.push(remote_name(profile.kind, profile.id));
-    if (!stored)
-        line.push(kind.remote_type);
-
+    ConfigPairs pairs;
     for (auto const& parameter : parameters) {
         // An empty value clears what the user has taken out of the profile.
         if (!parameter.value.empty() || (stored && !stored->value(parameter.key).empty()))
-            push_config_pair(line, parameter);
+            push_config_pair(pairs, parameter);
     }
+    return pairs;
+}
 
-    line.push("--config");
-    line.push(config_path);
+/// "config", "create" or "update", the remote, its type when it is created, the pairs, and the file.
+Strings config_line(std::string_view verb, std::string const& remote, std::string_view remote_type,
+    Strings const& pairs, std::string const& config_path)
+{
+    Strings line { "config", std::string(verb), remote };
+    if (verb == "create")
+        line.emplace_back(remote_type);
+    line.insert(line.end(), pairs.begin(), pairs.end());
+    line.insert(line.end(), { "--config", config_path });
     return line;
+}
+
+/// rclone encrypts all of the file that follows its first comments, and reads none of it without the password.
+bool is_encrypted(std::string_view config)
+{
+    for (auto const line : split_lines(config)) {
+        auto const text = trim(line);
+        if (!text.empty() && !text.starts_with('#') && !text.starts_with(';'))
+            return text.starts_with("RCLONE_ENCRYPT_V");
+    }
+    return false;
+}
+
+/// Changes the file under the lock that every change of it holds, and keeps the lines that the change is not about.
+template<typename Change>
+Result<> change_config(Context const& context, std::string const& config_path, Change const& change)
+{
+    auto const lock = TRY(lock_profiles(context));
+    auto const config = TRY(read_config_file(config_path));
+    if (is_encrypted(config))
+        return failure(
+            "Failed to write '{}': {}", config_path, "it is encrypted, and Velto can only add to an unencrypted one");
+    return write_config_file(context, config_path, change(config));
 }
 
 Result<> run_delete(Context const& context, MountKind kind, std::string_view id)
@@ -103,6 +138,7 @@ Result<DisplayedRun> save_remote(
 {
     auto const kind = TRY(supported_kind(profile.kind));
     auto const config_path = TRY(rclone_config_path(context));
+    TRY(check_remote_parameters(parameters));
     auto secrets = secrets_of(context, profile);
     for (auto const& parameter : parameters)
         secrets.add_parameter(parameter.key, parameter.value);
@@ -115,17 +151,38 @@ Result<DisplayedRun> save_remote(
         stored.reset();
     }
 
-    auto const line = create_or_update_line(kind, profile, parameters, stored, config_path);
-    auto const outcome = TRY(run_command(context, line.arguments, context.limits.rclone_call));
+    auto const remote = remote_name(profile.kind, profile.id);
+    auto pairs = config_pairs(parameters, stored);
+    std::string_view const verb = stored ? "update" : "create";
+    auto const displayed = config_line(verb, remote, kind.remote_type, pairs.displayed, config_path);
+
+    // rclone then reads the secrets from the file, also where it needs them to finish the remote, and so updates the
+    // section that we have begun.
+    bool const writes_first = !pairs.written.empty();
+    if (writes_first) {
+        if (!stored)
+            pairs.written.insert(pairs.written.begin(), { "type", std::string(kind.remote_type) });
+        TRY(change_config(context, config_path,
+            [&](std::string_view config) { return with_ini_values(config, remote, pairs.written); }));
+    }
+    auto const arguments
+        = config_line(writes_first ? "update" : verb, remote, kind.remote_type, pairs.arguments, config_path);
+    auto const run = run_command(context, arguments, context.limits.rclone_call);
+    // Half a remote would count as connected, and never mount. An rclone that cannot start cannot delete it either.
+    if (!run && writes_first && !stored) {
+        std::ignore = change_config(
+            context, config_path, [&](std::string_view config) { return without_ini_section(config, remote); });
+    }
+    auto const outcome = TRY(run);
 
     // rclone may have renewed the token meanwhile.
     secrets.add(read_remote(context, profile.kind, profile.id).value_or(std::nullopt));
 
-    // Half a remote would count as connected, and never mount.
+    // Nor one that rclone could not finish.
     if (!outcome.success() && !stored)
         std::ignore = run_delete(context, profile.kind, profile.id);
 
-    return DisplayedRun { join_shell_command("rclone", line.displayed), secrets.mask(outcome) };
+    return DisplayedRun { join_shell_command("rclone", displayed), secrets.mask(outcome) };
 }
 
 Result<> delete_remote(Context const& context, MountKind kind, std::string_view id)

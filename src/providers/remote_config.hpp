@@ -4,9 +4,10 @@
 #include "rclone/runner.hpp"
 #include "rclone/secrets.hpp"
 
-// The application's rclone.conf, which is written only by running `rclone config`. Each run writes the whole file, so
-// two at once, of this process or another, would lose one's change: every change holds the lock of the profiles,
-// `lock_profiles`, from the first read of the file to the end of the last run.
+// The application's rclone.conf. `rclone config` writes it, except for the secrets of a remote, which we write into it
+// first, so that no command line shows them. Each run writes the whole file, so two at once, of this process or
+// another, would lose one's change: every change holds the lock of the profiles, `lock_profiles`, from the first read
+// of the file to the end of the last run.
 namespace velto {
 
 /// Refuses a value that could write further lines into the file.

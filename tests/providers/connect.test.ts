@@ -1,5 +1,5 @@
 import { spawnSync } from 'node:child_process';
-import { existsSync, statSync } from 'node:fs';
+import { existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect } from 'vitest';
 import { isPending, test } from '../support/fixtures';
@@ -60,6 +60,16 @@ describe('a connect with keys', () => {
     const { command, stdout } = await user.start().act('connect_sftp', { profile });
     expect(command).toContain("'user' 'token = x'");
     expect(stdout).toContain('user = token = x');
+  });
+
+  test('leaves an encrypted rclone.conf as it is', async ({ user }) => {
+    const encrypted =
+      '# Encrypted rclone configuration File\n\nRCLONE_ENCRYPT_V0:\nx5L5LWbsNlzI9wkEryhadaQ\n';
+    user.write('.config/com.harnix.velto.desktop/rclone.conf', encrypted);
+    await expect(user.start().call('connect_s3', { profile: await user.draft(keys) })).rejects.toThrow(
+      `Failed to write '${user.configDir}/rclone.conf': it is encrypted, and Velto can only add to an unencrypted one`,
+    );
+    expect(user.readConfig('rclone.conf')).toBe(encrypted);
   });
 
   test('saves the profile even when rclone is missing', async ({ user }) => {
@@ -186,13 +196,82 @@ describe('a connect with consent', () => {
   });
 });
 
+describe("rclone's command lines", () => {
+  const client = { id: 'my-app', secret: 'CLIENT-SECRET' };
+  test.for([
+    {
+      command: 'connect_s3',
+      fields: { kind: 's3', s3Bucket: 'b', s3AccessKeyId: 'AKIA', s3SecretAccessKey: 'S3-SECRET "x" = #;' },
+      secrets: ['S3-SECRET'],
+      stored: { type: 's3', access_key_id: 'AKIA', secret_access_key: 'S3-SECRET "x" = #;' },
+    },
+    {
+      command: 'connect_velto',
+      fields: { veltoAdapterUrl: 'http://me:URL-SECRET@127.0.0.1:18780' },
+      secrets: ['URL-SECRET'],
+      stored: { type: 'webdav', url: 'http://me:URL-SECRET@127.0.0.1:18780', vendor: 'other' },
+    },
+    ...[
+      ['connect_dropbox', 'dropbox', 'dropbox'],
+      ['connect_google_drive', 'googleDrive', 'drive'],
+      ['connect_onedrive', 'onedrive', 'onedrive'],
+    ].map(([command, kind, type]) => ({
+      command,
+      fields: { kind, [`${kind}ClientId`]: client.id, [`${kind}ClientSecret`]: client.secret },
+      secrets: [client.secret, 'ACCESS-', 'REFRESH-'],
+      stored: { type, client_id: client.id, client_secret: client.secret },
+    })),
+  ])(
+    '$command gives rclone no secret on its command line',
+    async ({ command, fields, secrets, stored }, { user }) => {
+      const real = spawnSync('sh', ['-c', 'command -v rclone'], { encoding: 'utf8' }).stdout.trim();
+      // Each run of rclone adds its arguments, as any local user can read them, as one line.
+      user.script('rclone', `printf '%s\\n' "$*" >> "$HOME/command-lines"; exec '${real}' "$@"`);
+      const commandLines = () => readFileSync(user.path('command-lines'), 'utf8').trim().split('\n');
+      const config = `${user.configDir}/rclone.conf`;
+      const remotes = () =>
+        JSON.parse(spawnSync(real, ['config', 'dump', '--config', config], { encoding: 'utf8' }).stdout);
+
+      const withConsent = stored.type !== 's3' && stored.type !== 'webdav';
+      const provider = withConsent ? await OAuthProvider.start(user) : undefined;
+      // Without the network, OneDrive's set-up cannot ask Microsoft for the drive, and tries until it is ended.
+      const app = user.start({ timeLimits: { rcloneCall: 3000 } });
+      const profile = await user.draft(fields);
+      const remote = `${stored.type === 'webdav' ? 'velto' : 'tessaro'}-${profile.id}`;
+
+      for (const round of stored.type === 'onedrive' ? [1] : [1, 2]) {
+        const [report] = await Promise.all([app.act(command, { profile }), provider?.approve()]);
+        for (const secret of secrets) expect(commandLines().join('\n')).not.toContain(secret);
+        expect(commandLines()).toContainEqual(
+          expect.stringMatching(`^config update ${remote} .*--config ${config}$`),
+        );
+
+        if (stored.type === 'onedrive') {
+          expect(report).toMatchObject({
+            success: false,
+            message: "OneDrive remote setup failed for 'Photos'.",
+          });
+          expect(report.stdout).toContain('Failed to query available drives');
+          expect(commandLines()).toContain(
+            `config update ${remote} client_id my-app config_refresh_token false --config ${config}`,
+          );
+        } else {
+          expect(report.success).toBe(true);
+          expect(remotes()[remote]).toMatchObject(stored);
+          if (withConsent) expect(JSON.parse(remotes()[remote].token).refresh_token).toBe(`REFRESH-${round}`);
+        }
+      }
+    },
+  );
+});
+
 // OneDrive's set-up has to reach Microsoft, so here a script plays rclone.
 describe('a OneDrive connect', () => {
   const rclone = (authorize: string, afterCreating = '') => `
     for config; do :; done
     case "$1 $2" in
       'authorize onedrive') ${authorize} ;;
-      'config create') printf '[%s]\\ntype = onedrive\\ntoken = %s\\n' "$3" "$6" | tee "$config"; ${afterCreating} ;;
+      'config update') cat "$config"; ${afterCreating} ;;
       'config delete') : > "$config" ;;
     esac`;
   const grant = `echo '{"access_token": "ACCESS"}'`;

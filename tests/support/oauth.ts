@@ -6,7 +6,7 @@ import { freePort, type Sandbox, until } from './sandbox';
 
 const rclonePort = 53682;
 
-/** Plays Dropbox and Google for the real `rclone authorize`, and the user at the browser. */
+/** Plays Dropbox, Google and Microsoft for the real `rclone authorize`, and the user at the browser. */
 export class OAuthProvider {
   /** The queries of the consent pages that were shown. */
   readonly consents: URLSearchParams[] = [];
@@ -46,7 +46,7 @@ export class OAuthProvider {
     const provider = new OAuthProvider(sandbox);
     await once(provider.server.listen(await freePort(), '127.0.0.1'), 'listening');
     const origin = `http://127.0.0.1:${(provider.server.address() as AddressInfo).port}`;
-    for (const backend of ['DROPBOX', 'DRIVE']) {
+    for (const backend of ['DROPBOX', 'DRIVE', 'ONEDRIVE']) {
       sandbox.env[`RCLONE_${backend}_AUTH_URL`] = `${origin}/consent`;
       sandbox.env[`RCLONE_${backend}_TOKEN_URL`] = `${origin}/token`;
     }
