@@ -79,6 +79,23 @@ TEST(MountCommand, TakesItsPortFromTheIdThenTheTargetThenTheName)
         EXPECT_EQ(rclone_rc_addr(profile_with(fields)), "127.0.0.1:56051") << fields;
 }
 
+TEST(MountCommand, CallsTheRemoteControlUnderThePrefixThatTheUsersOptionsGiveIt)
+{
+    for (auto const& [options, url] : Cases {
+             { "", "http://127.0.0.1:56051/" },
+             { "--rc-baseurl /velto/rc/", "http://127.0.0.1:56051/velto/rc/" },
+             { "--rc-baseurl=velto --read-only", "http://127.0.0.1:56051/velto/" },
+             { "--rc-baseurl //", "http://127.0.0.1:56051/" },
+             { "--rc-baseurl first --rc-baseurl=second", "http://127.0.0.1:56051/second/" },
+             { "--rc-baseurl a%b?c#d@e", "http://127.0.0.1:56051/a%25b%3Fc%23d%40e/" },
+             { "--rc-baseurl 사진", "http://127.0.0.1:56051/%EC%82%AC%EC%A7%84/" },
+             // Taken as the value of the flag before it, which is dropped with it.
+             { "--rc-addr --rc-baseurl x", "http://127.0.0.1:56051/" },
+             { "--rc-baseurl", "http://127.0.0.1:56051/" },
+         })
+        EXPECT_EQ(rclone_rc_url(profile_with(fmt::format(R"("id":"abc", "options":"{}")", options))), url) << options;
+}
+
 TEST(MountCommand, MakesOfEachSharedCaseWhatThePageMakesOfIt)
 {
     std::string const table {

@@ -1,0 +1,32 @@
+#include "platform/listener.hpp"
+
+#include "platform/read_file.hpp"
+#include "platform/tcp_listeners.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace velto::platform {
+
+Result<ListenerOwner> loopback_listener_owner(uint16_t port)
+{
+    std::vector<TcpListener> listeners;
+    for (std::string const path : { "/proc/net/tcp", "/proc/net/tcp6" }) {
+        // A system without IPv6 has no table for it.
+        if (path.ends_with('6') && !std::filesystem::exists(path))
+            continue;
+        auto const table = TRY(read_file(path).or_explain("Failed to read '{}': {}", path));
+        std::ranges::copy_if(parse_proc_net_tcp(table), std::back_inserter(listeners),
+            [&](TcpListener const& listener) {
+                return listener.port == port && takes_loopback_connections(listener.address);
+            });
+    }
+    if (listeners.empty())
+        return ListenerOwner::Nobody;
+    auto const is_ours = [user = getuid()](TcpListener const& listener) { return listener.user == user; };
+    return std::ranges::all_of(listeners, is_ours) ? ListenerOwner::ThisUser : ListenerOwner::Another;
+}
+
+}
