@@ -83,4 +83,17 @@ bool takes_loopback_connections(IpAddress const& address)
     return address == ipv4_address({ 127, 0, 0, 1 }) || address == ipv4_address({ 0, 0, 0, 0 }) || address == IpAddress {};
 }
 
+ListenerOwner loopback_listener_owner(std::span<TcpListener const> listeners, uint16_t port, uint32_t user)
+{
+    bool is_taken = false;
+    for (auto const& listener : listeners) {
+        if (listener.port != port || !takes_loopback_connections(listener.address))
+            continue;
+        if (listener.user != user)
+            return ListenerOwner::Another;
+        is_taken = true;
+    }
+    return is_taken ? ListenerOwner::ThisUser : ListenerOwner::Nobody;
+}
+
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/listener.hpp"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -29,5 +31,8 @@ bool takes_loopback_connections(IpAddress const&);
 
 /// 127.0.0.1 or 0.0.0.0 as an address of the table.
 IpAddress ipv4_address(std::array<uint8_t, 4> bytes);
+
+/// Who, of the listeners of a table, would take a connection to 127.0.0.1 at the port, for the user of that number.
+ListenerOwner loopback_listener_owner(std::span<TcpListener const>, uint16_t port, uint32_t user);
 
 }

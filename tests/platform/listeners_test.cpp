@@ -56,4 +56,22 @@ TEST(TcpListeners, TakeConnectionsToTheLoopbackAddressOnlyOnItOrOnAWildcard)
         EXPECT_EQ(takes_loopback_connections(address), takes) << int(address[12]) << '.' << int(address[15]);
 }
 
+TEST(TcpListeners, BelongToThisUserOnlyWhenEverySocketThatTakesTheConnectionIsItsOwn)
+{
+    auto const loopback = ipv4_address({ 127, 0, 0, 1 });
+    auto const wildcard = ipv4_address({ 0, 0, 0, 0 });
+    using enum ListenerOwner;
+    for (auto const& [listeners, owner] : std::initializer_list<std::pair<std::vector<TcpListener>, ListenerOwner>> {
+             { {}, Nobody },
+             { { { loopback, 80, 1000 }, { wildcard, 8080, 0 }, { ipv6_loopback, 56051, 0 },
+                   { ipv4_address({ 127, 0, 0, 2 }), 56051, 0 } },
+                 Nobody },
+             { { { loopback, 56051, 1000 } }, ThisUser },
+             { { { IpAddress {}, 56051, 1000 }, { loopback, 56051, 1000 } }, ThisUser },
+             { { { loopback, 56051, 1000 }, { wildcard, 56051, 65534 } }, Another },
+             { { { IpAddress {}, 56051, 0 } }, Another },
+         })
+        EXPECT_EQ(loopback_listener_owner(listeners, 56051, 1000), owner) << listeners.size();
+}
+
 }

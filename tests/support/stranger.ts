@@ -1,4 +1,5 @@
 import type { ChildProcess } from 'node:child_process';
+import { once } from 'node:events';
 import { createInterface } from 'node:readline';
 import type { Sandbox } from './sandbox';
 import { until } from './sandbox';
@@ -38,6 +39,13 @@ export class Stranger {
       if (said === 'listening') this.isListening = true;
       else this.requests.push(said);
     });
+  }
+
+  /** Frees the port before its sandbox closes. */
+  async stop(): Promise<void> {
+    const ended = once(this.process, 'exit');
+    this.process.kill('SIGKILL');
+    await ended;
   }
 
   /** Listens on the port, and names `remote` as the file system that it serves. */

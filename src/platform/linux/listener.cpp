@@ -18,15 +18,9 @@ Result<ListenerOwner> loopback_listener_owner(uint16_t port)
         if (path.ends_with('6') && !std::filesystem::exists(path))
             continue;
         auto const table = TRY(read_file(path).or_explain("Failed to read '{}': {}", path));
-        std::ranges::copy_if(parse_proc_net_tcp(table), std::back_inserter(listeners),
-            [&](TcpListener const& listener) {
-                return listener.port == port && takes_loopback_connections(listener.address);
-            });
+        std::ranges::copy(parse_proc_net_tcp(table), std::back_inserter(listeners));
     }
-    if (listeners.empty())
-        return ListenerOwner::Nobody;
-    auto const is_ours = [user = getuid()](TcpListener const& listener) { return listener.user == user; };
-    return std::ranges::all_of(listeners, is_ours) ? ListenerOwner::ThisUser : ListenerOwner::Another;
+    return loopback_listener_owner(listeners, port, getuid());
 }
 
 }

@@ -3,6 +3,8 @@
 #include "platform/tcp_listeners.hpp"
 #include "platform/windows/win32.hpp"
 
+#include <winsock2.h>
+
 #include <iphlpapi.h>
 
 #include <algorithm>
