@@ -54,11 +54,14 @@ Result<SupportedKind> check_mountable(MountProfile const& profile)
 }
 
 /// The options of the user's that stay: those that would take the remote control or the process out of our hands go.
+/// A certificate would make the remote control speak TLS, which nothing that calls it could check on loopback.
 Strings users_options(std::string_view options)
 {
     auto const words = split_words(options);
     Strings tokens(words.begin(), words.end());
-    tokens = without_flags(tokens, "--rc", { "--rc-addr", "--rc-user", "--rc-pass", "--rc-htpasswd", "--rc-realm" });
+    tokens = without_flags(tokens, "--rc",
+        { "--rc-addr", "--rc-user", "--rc-pass", "--rc-htpasswd", "--rc-realm", "--rc-cert", "--rc-key",
+            "--rc-client-ca" });
     std::erase(tokens, "--rc-no-auth");
     return without_flags(tokens, "--daemon", { "--daemon-wait", "--daemon-timeout" });
 }

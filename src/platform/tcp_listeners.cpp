@@ -80,7 +80,8 @@ bool takes_loopback_connections(IpAddress const& address)
 {
     // A socket of IPv6 that is bound to its wildcard takes IPv4 too, unless it was told not to, which the table does
     // not say.
-    return address == ipv4_address({ 127, 0, 0, 1 }) || address == ipv4_address({ 0, 0, 0, 0 }) || address == IpAddress {};
+    return address == ipv4_address({ 127, 0, 0, 1 }) || address == ipv4_address({ 0, 0, 0, 0 })
+        || address == IpAddress {};
 }
 
 ListenerOwner loopback_listener_owner(std::span<TcpListener const> listeners, uint16_t port, uint32_t user)

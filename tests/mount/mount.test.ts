@@ -1,4 +1,12 @@
-import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import {
+  existsSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  statSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
 import { open, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect } from 'vitest';
@@ -256,7 +264,7 @@ describe.concurrent("another user's program on a profile's port", () => {
       },
     },
     {
-      mount: 'the profile\'s own mount, whose rclone was killed',
+      mount: "the profile's own mount, whose rclone was killed",
       make: async (user: User, app: Driver, server: Server) => {
         const profile = await user.mount(app, server);
         process.kill(user.rclone('mount')[0].pid, 'SIGKILL');
@@ -286,7 +294,10 @@ describe.concurrent("another user's program on a profile's port", () => {
     await app.call('delete_profile', { id }).catch(() => {});
     expect(user.mounts()).toEqual([target]);
     await app.call('save_profile', { profile });
-    expect(await app.act('unmount_target', { target })).toMatchObject({ success: true, message: uploadsUnknown });
+    expect(await app.act('unmount_target', { target })).toMatchObject({
+      success: true,
+      message: uploadsUnknown,
+    });
     expect(user.mounts()).toEqual([]);
 
     expect(stranger.requests).toEqual([{ method: 'vfs/list', authorized: false }]);

@@ -66,6 +66,8 @@ TEST(MountCommand, DropsOptionsThatWouldTakeOverTheRemoteControlOrDetach)
              { "--rc-addr --read-only --daemon --allow-other", "--allow-other --vfs-cache-mode full" },
              { "--daemon-timeout --rc-addr x", "--vfs-cache-mode full" },
              { "--daemon-wait=1 --rc-no-auth=true --rc-serve", "--rc-no-auth=true --rc-serve --vfs-cache-mode full" },
+             { "--rc-cert c.pem --rc-key=k.pem --rc-client-ca ca.pem --rc-baseurl x",
+                 "--rc-baseurl x --vfs-cache-mode full" },
          }) {
         EXPECT_EQ(join(rclone_mount_options_with_rc(options, {}, credentials), " "),
             kept + " --rc --rc-addr 127.0.0.1:56981 --rc-user velto");

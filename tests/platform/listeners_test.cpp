@@ -16,12 +16,13 @@ IpAddress const ipv6_loopback { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 }
 // The tables are those of a little-endian machine, as every one that Velto is built for is.
 TEST(TcpListeners, KeepsTheListeningSocketsWithTheirAddressPortAndUser)
 {
+    // Each row is cut short after its inode.
     auto const ipv4 = parse_proc_net_tcp(
         "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-        "   0: 0100007F:DAF3 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 41234 1 0 100 0 0 10 0\n"
-        "   1: 00000000:0016 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1235 1 0 100 0 0 10 0\n"
-        "   2: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000        0 0 1 0 20 4 30 10 -1\n"
-        "   3: 0200007F:0050 00000000:0000 0A 00000000:00000000 00:00000000 00000000 65534        0 41235 1 0 100 0 0 10 0\n"
+        "   0: 0100007F:DAF3 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 41234\n"
+        "   1: 00000000:0016 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1235\n"
+        "   2: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000        0 0\n"
+        "   3: 0200007F:0050 00000000:0000 0A 00000000:00000000 00:00000000 00000000 65534        0 41235\n"
         "   4: 0100007F:DAF3 00000000:0000 0A cut short\n");
     EXPECT_THAT(ipv4,
         ElementsAre(FieldsAre(ipv4_address({ 127, 0, 0, 1 }), 56051, 1000),
