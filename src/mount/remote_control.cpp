@@ -36,9 +36,18 @@ Result<platform::ListenerOwner> listener_of(MountProfile const& profile)
     return platform::loopback_listener_owner(rclone_rc_port(profile));
 }
 
-Failure not_ours(MountProfile const& profile)
+/// False where nothing listens.
+Result<bool> is_ours_listening(MountProfile const& profile)
 {
-    return failure("a program of another user's listens on {}, so it was not asked", rclone_rc_addr(profile));
+    switch (TRY(listener_of(profile))) {
+    case platform::ListenerOwner::Nobody:
+        return false;
+    case platform::ListenerOwner::ThisUser:
+        return true;
+    case platform::ListenerOwner::Another:
+        break;
+    }
+    return failure("a program of another user's listens on {}, so nothing was sent to it", rclone_rc_addr(profile));
 }
 
 std::string nothing_listens(MountProfile const& profile)
@@ -61,15 +70,9 @@ Result<DisplayedRun> run_rclone_rc(Context const& context, MountProfile const& p
     }
     auto display_line = join_shell_command("rclone", displayed);
 
-    switch (TRY(listener_of(profile))) {
-    case platform::ListenerOwner::Another:
-        return not_ours(profile);
-    case platform::ListenerOwner::Nobody:
-        // As rclone would have ended, but without having sent the login to whoever may listen by now.
+    // As rclone would have ended, but without having sent the login to whoever may listen by now.
+    if (!TRY(is_ours_listening(profile)))
         return DisplayedRun { std::move(display_line), { .standard_error = nothing_listens(profile), .code = 1 } };
-    case platform::ListenerOwner::ThisUser:
-        break;
-    }
 
     auto const time_limit = call.time_limit.value_or(context.limits.rclone_call);
     auto const outcome = TRY(run_command(context, arguments, time_limit, credentials.environment()));
@@ -108,15 +111,8 @@ Result<RcReply> ask_rc(Context const& context, MountProfile const& profile, RcCa
     }
 
     auto const credentials = TRY(rclone_rc_credentials(context));
-    switch (TRY(listener_of(profile))) {
-    case platform::ListenerOwner::Another:
-        return not_ours(profile);
-    case platform::ListenerOwner::Nobody:
+    if (!TRY(is_ours_listening(profile)))
         return Failure(nothing_listens(profile));
-    case platform::ListenerOwner::ThisUser:
-        break;
-    }
-
     auto parameters = Json::object();
     for (auto const& parameter : call.parameters) {
         auto const [key, value] = split_once(parameter, '=').value_or(std::pair(std::string_view(parameter), ""));
