@@ -53,6 +53,37 @@ Result<SupportedKind> check_mountable(MountProfile const& profile)
     return kind;
 }
 
+/// The options of the user's that stay: those that would take the remote control or the process out of our hands go.
+/// A certificate would make the remote control speak TLS, which nothing that calls it could check on loopback.
+Strings users_options(std::string_view options)
+{
+    auto const words = split_words(options);
+    Strings tokens(words.begin(), words.end());
+    tokens = without_flags(tokens, "--rc",
+        { "--rc-addr", "--rc-user", "--rc-pass", "--rc-htpasswd", "--rc-realm", "--rc-cert", "--rc-key",
+            "--rc-client-ca" });
+    std::erase(tokens, "--rc-no-auth");
+    return without_flags(tokens, "--daemon", { "--daemon-wait", "--daemon-timeout" });
+}
+
+/// What rclone's server takes a prefix to be: the text between the slashes at its ends, which a path must spell with
+/// its other characters escaped.
+std::string url_path_of_prefix(std::string_view prefix)
+{
+    while (prefix.starts_with('/'))
+        prefix.remove_prefix(1);
+    while (prefix.ends_with('/'))
+        prefix.remove_suffix(1);
+
+    std::string path;
+    for (unsigned char const character : prefix) {
+        bool const is_plain = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z')
+            || (character >= '0' && character <= '9') || std::string_view("-._~/").contains(character);
+        path += is_plain ? std::string(1, static_cast<char>(character)) : fmt::format("%{:02X}", character);
+    }
+    return path;
+}
+
 uint32_t fnv1a(std::string_view bytes)
 {
     uint32_t hash = 0x811C9DC5;
@@ -145,12 +176,7 @@ void MountCommand::drop_option(std::string_view flag)
 Strings rclone_mount_options_with_rc(
     std::string_view options, MountProfile const& profile, RcCredentials const& credentials)
 {
-    auto const words = split_words(options);
-    Strings tokens(words.begin(), words.end());
-    tokens = without_flags(tokens, "--rc", { "--rc-addr", "--rc-user", "--rc-pass", "--rc-htpasswd", "--rc-realm" });
-    std::erase(tokens, "--rc-no-auth");
-    tokens = without_flags(tokens, "--daemon", { "--daemon-wait", "--daemon-timeout" });
-
+    auto tokens = users_options(options);
     add_unless_given(tokens, { "--vfs-cache-mode", "full" });
     if (profile.adaptive_control_enabled) {
         for (auto const option : adaptive_preset(profile, local_machine_situation(profile.target)))
@@ -166,7 +192,7 @@ bool has_rclone_option(std::span<std::string const> tokens, std::string_view fla
     return std::ranges::any_of(tokens, [&](std::string const& token) { return sets_flag(token, flag); });
 }
 
-std::string rclone_rc_addr(MountProfile const& profile)
+uint16_t rclone_rc_port(MountProfile const& profile)
 {
     constexpr uint32_t first_port = 55720;
     constexpr uint32_t port_count = 5000;
@@ -176,7 +202,28 @@ std::string rclone_rc_addr(MountProfile const& profile)
         key = trim(profile.target);
     if (key.empty())
         key = trim(profile.name);
-    return fmt::format("127.0.0.1:{}", first_port + (fnv1a(key) % port_count));
+    return static_cast<uint16_t>(first_port + (fnv1a(key) % port_count));
+}
+
+std::string rclone_rc_addr(MountProfile const& profile)
+{
+    return fmt::format("127.0.0.1:{}", rclone_rc_port(profile));
+}
+
+std::string rclone_rc_url(MountProfile const& profile)
+{
+    // rclone takes the last of a flag that is given twice.
+    auto const tokens = users_options(profile.options);
+    std::optional<std::string_view> prefix;
+    for (size_t index = 0; index < tokens.size(); ++index) {
+        std::string_view const token = tokens[index];
+        if (token == "--rc-baseurl" && index + 1 < tokens.size())
+            prefix = tokens[++index];
+        else if (token.starts_with("--rc-baseurl="))
+            prefix = token.substr(token.find('=') + 1);
+    }
+    auto const path = url_path_of_prefix(prefix.value_or(""));
+    return fmt::format("http://{}/{}", rclone_rc_addr(profile), path.empty() ? "" : path + "/");
 }
 
 }

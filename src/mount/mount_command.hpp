@@ -45,5 +45,10 @@ bool has_rclone_option(std::span<std::string const> tokens, std::string_view fla
 
 /// The loopback address of the profile's remote control. Two profiles may get the same one.
 std::string rclone_rc_addr(MountProfile const&);
+uint16_t rclone_rc_port(MountProfile const&);
+
+/// The address to which the names of the remote control's methods are appended. It has the prefix that the user's
+/// options may give the server's paths.
+std::string rclone_rc_url(MountProfile const&);
 
 }

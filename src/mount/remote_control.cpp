@@ -5,6 +5,7 @@
 #include "mount/mount_command.hpp"
 #include "mount/mount_files.hpp"
 #include "platform/https.hpp"
+#include "platform/listener.hpp"
 #include "platform/mounts.hpp"
 #include "profiles/kinds.hpp"
 #include "profiles/remote_names.hpp"
@@ -28,27 +29,57 @@ bool belongs_to(MountProfile const& profile, std::string_view file_system)
         supported_kinds(), [&](SupportedKind const& row) { return remote_name(row.kind, profile.id) == remote; });
 }
 
+/// The login gives whoever has it every token in rclone.conf, and any user may listen on a port that no rclone of ours
+/// holds, such as one whose rclone has died under its mount. So the login goes only to a program of this user's.
+Result<platform::ListenerOwner> listener_of(MountProfile const& profile)
+{
+    return platform::loopback_listener_owner(rclone_rc_port(profile));
+}
+
+/// False where nothing listens.
+Result<bool> is_ours_listening(MountProfile const& profile)
+{
+    switch (TRY(listener_of(profile))) {
+    case platform::ListenerOwner::Nobody:
+        return false;
+    case platform::ListenerOwner::ThisUser:
+        return true;
+    case platform::ListenerOwner::Another:
+        break;
+    }
+    return failure("a program of another user's listens on {}, so nothing was sent to it", rclone_rc_addr(profile));
+}
+
+std::string nothing_listens(MountProfile const& profile)
+{
+    return fmt::format("nothing listens on {}", rclone_rc_addr(profile));
+}
+
 }
 
 Result<DisplayedRun> run_rclone_rc(Context const& context, MountProfile const& profile, RcCall const& call)
 {
     auto const credentials = TRY(rclone_rc_credentials(context));
 
-    Strings arguments { "rc", "--url", fmt::format("http://{}/", rclone_rc_addr(profile)), "--rc-user",
-        credentials.user };
+    Strings arguments { "rc", "--url", rclone_rc_url(profile), "--rc-user", credentials.user };
     auto displayed = arguments;
     displayed.insert(displayed.end(), { "--rc-pass", std::string(redacted) });
     for (auto* list : { &arguments, &displayed }) {
         list->push_back(call.method);
         list->insert(list->end(), call.parameters.begin(), call.parameters.end());
     }
+    auto display_line = join_shell_command("rclone", displayed);
+
+    // As rclone would have ended, but without having sent the login to whoever may listen by now.
+    if (!TRY(is_ours_listening(profile)))
+        return DisplayedRun { std::move(display_line), { .standard_error = nothing_listens(profile), .code = 1 } };
 
     auto const time_limit = call.time_limit.value_or(context.limits.rclone_call);
     auto const outcome = TRY(run_command(context, arguments, time_limit, credentials.environment()));
 
     Secrets secrets;
     secrets.add(credentials.password);
-    return DisplayedRun { join_shell_command("rclone", displayed), secrets.mask(outcome) };
+    return DisplayedRun { std::move(display_line), secrets.mask(outcome) };
 }
 
 std::optional<RcError> rc_error_of(CommandOutcome const& outcome)
@@ -80,12 +111,14 @@ Result<RcReply> ask_rc(Context const& context, MountProfile const& profile, RcCa
     }
 
     auto const credentials = TRY(rclone_rc_credentials(context));
+    if (!TRY(is_ours_listening(profile)))
+        return Failure(nothing_listens(profile));
     auto parameters = Json::object();
     for (auto const& parameter : call.parameters) {
         auto const [key, value] = split_once(parameter, '=').value_or(std::pair(std::string_view(parameter), ""));
         parameters[std::string(key)] = value;
     }
-    auto const url = fmt::format("http://{}/{}", rclone_rc_addr(profile), call.method);
+    auto const url = rclone_rc_url(profile) + call.method;
     constexpr size_t answer_limit = 16 << 20;
     auto const answer = TRY(context.queue.step_aside_if_slow([&] {
         return platform::post_to_loopback(
@@ -111,6 +144,13 @@ RemoteAlias remote_alias(MountProfile const& profile)
 
 RcServer identify_rc_server(Context const& context, MountProfile const& profile)
 {
+    // Nothing is asked of a program that is not this user's, whatever it would answer.
+    auto const listener = listener_of(profile);
+    if (!listener || *listener == platform::ListenerOwner::Nobody)
+        return RcServer::None;
+    if (*listener == platform::ListenerOwner::Another)
+        return RcServer::Foreign;
+
     auto const run = run_rclone_rc(context, profile, { .method = "vfs/list", .time_limit = time_to_identify });
     if (!run || !run->outcome.success())
         return RcServer::None;

@@ -13,7 +13,8 @@ struct RcCall {
     std::optional<std::chrono::milliseconds> time_limit; ///< For a shorter one than usual.
 };
 
-/// Calls the server on the profile's port, whoever's it is.
+/// Calls the server on the profile's port, if it is a program of this user's; fails for another user's. Where nothing
+/// listens, the outcome is a failed call, as rclone's would be.
 Result<DisplayedRun> run_rclone_rc(Context const&, MountProfile const&, RcCall const&);
 
 /// What the remote control answered to a call that failed: its HTTP status and the error of the call.
@@ -36,7 +37,7 @@ struct RcReply {
 };
 
 /// Calls the server on the profile's port directly where the system can, which spares starting rclone, or else through
-/// `rclone rc`. Fails when no server answered.
+/// `rclone rc`. Fails when no server of this user's answered.
 Result<RcReply> ask_rc(Context const&, MountProfile const&, RcCall const&);
 
 /// rclone's errors may run over several lines.
@@ -48,7 +49,7 @@ RemoteAlias remote_alias(MountProfile const&);
 enum class RcServer {
     None, ///< Nothing of ours answers on the port.
     Own, ///< The profile's mount at the profile's target.
-    Foreign, ///< Another profile's mount, or this one's at a target that it no longer has.
+    Foreign, ///< Another profile's mount, this one's at a target that it no longer has, or another user's program.
 };
 
 RcServer identify_rc_server(Context const&, MountProfile const&);

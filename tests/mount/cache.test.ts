@@ -37,6 +37,20 @@ describe.concurrent('the cache of a mount', () => {
     expect(stranger.status).toBe(401);
   });
 
+  test('is reached under the prefix that the options give its remote control', async ({ user }) => {
+    const app = user.start();
+    const options = '--rc-baseurl /velto/rc/';
+    const { id, target } = await user.mount(app, await startWebDav(user), { options });
+
+    expect(await app.act('show_vfs_cache_status', { id })).toMatchObject({
+      success: true,
+      command: expect.stringContaining(`'--url' 'http://127.0.0.1:${remoteControlPort(id)}/velto/rc/'`),
+      message: "VFS cache status loaded for 'Photos'.",
+    });
+    expect(await app.act('unmount_target', { target })).toMatchObject({ message: 'Unmount completed.' });
+    expect(user.mounts()).toEqual([]);
+  });
+
   test('keeps prefetched files when the server has gone', async ({ user }) => {
     const app = user.start();
     const server = await startWebDav(user);

@@ -1,11 +1,21 @@
-import { existsSync, readdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import {
+  existsSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  statSync,
+  symlinkSync,
+  writeFileSync,
+} from 'node:fs';
 import { open, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect } from 'vitest';
-import { isPending, test } from '../support/fixtures';
+import type { Driver } from '../support/driver';
+import { isPending, test, type User } from '../support/fixtures';
 import { withOwnMounts } from '../support/own-mounts';
 import { freeProfileId, remoteControlPort, until } from '../support/sandbox';
-import { startS3, startSftp, startWebDav } from '../support/servers';
+import { type Server, startS3, startSftp, startWebDav } from '../support/servers';
+import { Stranger } from '../support/stranger';
 
 describe.concurrent('real storage', () => {
   test.for([
@@ -235,6 +245,62 @@ describe.concurrent('a mount', () => {
     const other = await user.mount(app, server);
     await app.call('save_profile', { profile: { ...first, target: other.target } });
     await expect(app.call('mount_profile', { id: first.id })).rejects.toThrow('Failed to start rclone mount');
+  });
+});
+
+describe.concurrent("another user's program on a profile's port", () => {
+  const uploadsUnknown =
+    'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.';
+
+  test.for([
+    {
+      mount: "another program's mount at the target",
+      make: async (user: User, app: Driver, server: Server) => {
+        const profile = await user.connect(app, server);
+        mkdirSync(profile.target, { recursive: true });
+        user.spawn('rclone', ['mount', user.folder('elsewhere'), profile.target]);
+        await until('the other mount', () => user.mounts().includes(profile.target));
+        return profile;
+      },
+    },
+    {
+      mount: "the profile's own mount, whose rclone was killed",
+      make: async (user: User, app: Driver, server: Server) => {
+        const profile = await user.mount(app, server);
+        process.kill(user.rclone('mount')[0].pid, 'SIGKILL');
+        await until('rclone to end', () => user.rclone('mount').length === 0);
+        return profile;
+      },
+    },
+  ])('is sent no login and taken for no mount, over $mount', async ({ make }, { user }) => {
+    const app = user.start();
+    const profile = await make(user, app, await startWebDav(user));
+    const { id, target } = profile;
+    const remote = `${/^\[(.+)\]$/m.exec(user.readConfig('rclone.conf'))![1]}:`;
+    const port = remoteControlPort(id);
+    const stranger = await Stranger.start(user, port, remote);
+    const answer = await fetch(`http://127.0.0.1:${port}/vfs/list`, { method: 'POST' });
+    expect(await answer.json()).toEqual({ vfses: [remote] });
+
+    for (const [command, refusal] of [
+      ['show_vfs_cache_status', 'Mount this profile before using VFS cache controls.'],
+      ['refresh_remote_view', 'Mount this profile before using VFS cache controls.'],
+      ['warm_remote_listing', 'Mount this profile before using VFS cache controls.'],
+      ['mount_profile', `Failed to start rclone mount: another mount, or a dead one, is at '${target}'`],
+    ])
+      await expect(app.call(command, { id }), command).rejects.toThrow(refusal);
+
+    // Whether the profile may go is not the stranger's to say, and what is mounted there is not its mount to end.
+    await app.call('delete_profile', { id }).catch(() => {});
+    expect(user.mounts()).toEqual([target]);
+    await app.call('save_profile', { profile });
+    expect(await app.act('unmount_target', { target })).toMatchObject({
+      success: true,
+      message: uploadsUnknown,
+    });
+    expect(user.mounts()).toEqual([]);
+
+    expect(stranger.requests).toEqual([{ method: 'vfs/list', authorized: false }]);
   });
 });
 

@@ -66,6 +66,8 @@ TEST(MountCommand, DropsOptionsThatWouldTakeOverTheRemoteControlOrDetach)
              { "--rc-addr --read-only --daemon --allow-other", "--allow-other --vfs-cache-mode full" },
              { "--daemon-timeout --rc-addr x", "--vfs-cache-mode full" },
              { "--daemon-wait=1 --rc-no-auth=true --rc-serve", "--rc-no-auth=true --rc-serve --vfs-cache-mode full" },
+             { "--rc-cert c.pem --rc-key=k.pem --rc-client-ca ca.pem --rc-baseurl x",
+                 "--rc-baseurl x --vfs-cache-mode full" },
          }) {
         EXPECT_EQ(join(rclone_mount_options_with_rc(options, {}, credentials), " "),
             kept + " --rc --rc-addr 127.0.0.1:56981 --rc-user velto");
@@ -77,6 +79,23 @@ TEST(MountCommand, TakesItsPortFromTheIdThenTheTargetThenTheName)
     for (auto const* fields :
         { R"("id":" abc ")", R"("id":"", "target":"abc")", R"("id":"", "target":" ", "name":"abc")" })
         EXPECT_EQ(rclone_rc_addr(profile_with(fields)), "127.0.0.1:56051") << fields;
+}
+
+TEST(MountCommand, CallsTheRemoteControlUnderThePrefixThatTheUsersOptionsGiveIt)
+{
+    for (auto const& [options, url] : Cases {
+             { "", "http://127.0.0.1:56051/" },
+             { "--rc-baseurl /velto/rc/", "http://127.0.0.1:56051/velto/rc/" },
+             { "--rc-baseurl=velto --read-only", "http://127.0.0.1:56051/velto/" },
+             { "--rc-baseurl //", "http://127.0.0.1:56051/" },
+             { "--rc-baseurl first --rc-baseurl=second", "http://127.0.0.1:56051/second/" },
+             { "--rc-baseurl a%b?c#d@e", "http://127.0.0.1:56051/a%25b%3Fc%23d%40e/" },
+             { "--rc-baseurl 사진", "http://127.0.0.1:56051/%EC%82%AC%EC%A7%84/" },
+             // Taken as the value of the flag before it, which is dropped with it.
+             { "--rc-addr --rc-baseurl x", "http://127.0.0.1:56051/" },
+             { "--rc-baseurl", "http://127.0.0.1:56051/" },
+         })
+        EXPECT_EQ(rclone_rc_url(profile_with(fmt::format(R"("id":"abc", "options":"{}")", options))), url) << options;
 }
 
 TEST(MountCommand, MakesOfEachSharedCaseWhatThePageMakesOfIt)

@@ -32,6 +32,8 @@ export class WindowsPrograms {
   /** rclone answers `core/quit` before it unmounts; this is what it does afterwards. */
   afterQuit = (address: string): unknown => this.end(address);
   hasWinFsp = true;
+  /** A mount whose rclone has died holds its drive, but no longer its port. */
+  mountsHoldTheirPorts = true;
 
   constructor(private readonly machine: WineMachine) {}
 
@@ -86,7 +88,9 @@ export class WindowsPrograms {
       return fail('the folder would do, but Wine has no junctions');
     }
     const drive = target.slice(0, 2);
-    this.mounts.set(run.option('--rc-addr')!, { rclone: run, remote, drive });
+    const address = run.option('--rc-addr')!;
+    if (this.mountsHoldTheirPorts) run.listen(Number(new URL(`http://${address}`).port));
+    this.mounts.set(address, { rclone: run, remote, drive });
     return run.link(drive, `\\Device\\Volume{${randomUUID()}}`);
   }
 

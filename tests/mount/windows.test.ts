@@ -2,10 +2,11 @@
 // by a link to a device that is not there, and a mount at a folder is followed only as far as rclone's start.
 
 import { readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { afterAll, afterEach, beforeAll, beforeEach, expect, test } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, expect, onTestFinished, test } from 'vitest';
 import type { Dashboard, Driver, DriverOptions, Profile } from '../support/driver';
 import { directPuppets } from '../support/puppets';
 import { remoteControlPort } from '../support/sandbox';
+import { Stranger } from '../support/stranger';
 import { WineMachine } from '../support/wine';
 import { WindowsPrograms } from './windows-programs';
 
@@ -136,6 +137,23 @@ test("another profile's server on the same port is left alone", async () => {
   expect(await unmount('X:')).toMatchObject({ success: false, command: 'net use X: /delete /y' });
   expect(programs.rcMethods).toEqual(['vfs/list']);
   expect(await mountedTargets()).toEqual(['N:', 'X:']);
+});
+
+test("a port that another user's program holds is asked nothing, however it would answer", async () => {
+  await connectAndMount('rival', 'X:');
+  await connect('photos', 'X:');
+  const stranger = await Stranger.start(machine, remoteControlPort('photos'), 'velto-photos:');
+  onTestFinished(() => stranger.stop());
+  programs.runs.length = 0;
+
+  for (const [command, refusal] of [
+    ['show_vfs_cache_status', 'Mount this profile before using VFS cache controls.'],
+    ['refresh_remote_view', 'Mount this profile before using VFS cache controls.'],
+    ['mount_profile', "Failed to start rclone mount: another mount, or a dead one, is at 'X:'"],
+  ])
+    await expect(app.call(command, { id: 'photos' }), command).rejects.toThrow(refusal);
+  expect(programs.rcMethods).toEqual([]);
+  expect(stranger.requests).toEqual([]);
 });
 
 test('a mount is still ended after its profile has been given another target', async () => {

@@ -1,7 +1,8 @@
 // A Windows program that does what a test tells it, under whatever name it is copied to. See puppets.ts.
 //
 // It connects to the loopback port VELTO_PUPPET_PORT, sends one line of JSON that says how it was started, and then
-// obeys one order per line: ["out",TEXT], ["error",TEXT], ["link","X:DEVICE"], ["unlink","X:"] or ["exit","CODE"].
+// obeys one order per line: ["out",TEXT], ["error",TEXT], ["listen","PORT"], ["link","X:DEVICE"], ["unlink","X:"] or
+// ["exit","CODE"].
 
 #include "base/json.hpp"
 #include "platform/environment.hpp"
@@ -44,6 +45,17 @@ void obey(std::string_view order, std::string const& text)
 {
     if (order == "exit")
         std::_Exit(std::stoi(text));
+
+    // As rclone's remote control does: the port is held until the program ends, and nothing is ever answered.
+    if (order == "listen") {
+        sockaddr_in address { .sin_family = AF_INET };
+        address.sin_port = htons(static_cast<u_short>(std::stoi(text)));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        auto const server = socket(AF_INET, SOCK_STREAM, 0);
+        if (bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(server, 1) != 0)
+            std::_Exit(lost_the_test);
+        return;
+    }
 
     if (order == "out" || order == "error") {
         DWORD written = 0;

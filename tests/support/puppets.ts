@@ -24,6 +24,11 @@ export class Puppet {
     return this.args.includes(flag) ? this.args[this.args.indexOf(flag) + 1] : undefined;
   }
 
+  /** Holds a port of 127.0.0.1 until it ends, without ever answering there. */
+  listen(port: number): void {
+    this.order('listen', String(port));
+  }
+
   link(drive: string, device: string): void {
     this.order('link', drive + device);
   }

@@ -59,7 +59,17 @@ function stripFlags(tokens: string[], plainFlag: string, valueFlags: string[]): 
 }
 
 function stripRcOptions(options: string): string {
-  const valueFlags = ['--rc-addr', '--rc-user', '--rc-pass', '--rc-htpasswd', '--rc-realm'];
+  // A certificate would make the remote control speak TLS, which nothing that calls it could check on loopback.
+  const valueFlags = [
+    '--rc-addr',
+    '--rc-user',
+    '--rc-pass',
+    '--rc-htpasswd',
+    '--rc-realm',
+    '--rc-cert',
+    '--rc-key',
+    '--rc-client-ca',
+  ];
   return stripFlags(splitOptions(options), '--rc', valueFlags)
     .filter((token) => token !== '--rc-no-auth')
     .join(' ');

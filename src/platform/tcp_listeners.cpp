@@ -1,0 +1,100 @@
+#include "platform/tcp_listeners.hpp"
+
+#include "base/text.hpp"
+
+#include <bit>
+#include <charconv>
+#include <optional>
+
+namespace velto::platform {
+
+namespace {
+
+constexpr std::string_view listening = "0A";
+
+template<typename Number>
+std::optional<Number> hexadecimal(std::string_view digits)
+{
+    Number number {};
+    auto const [end, error] = std::from_chars(digits.begin(), digits.end(), number, 16);
+    if (digits.empty() || error != std::errc() || end != digits.end())
+        return std::nullopt;
+    return number;
+}
+
+/// The kernel prints each word of 32 bits as a number, so the order of its bytes is the machine's own.
+std::optional<IpAddress> address_of(std::string_view digits)
+{
+    constexpr size_t word_digits = 8;
+    if (digits.size() != word_digits && digits.size() != 4 * word_digits)
+        return std::nullopt;
+
+    std::array<uint8_t, 16> bytes {};
+    size_t index = 0;
+    for (size_t start = 0; start < digits.size(); start += word_digits) {
+        auto const word = hexadecimal<uint32_t>(digits.substr(start, word_digits));
+        if (!word)
+            return std::nullopt;
+        auto const in_memory = std::endian::native == std::endian::little ? *word : std::byteswap(*word);
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes[index++] = static_cast<uint8_t>(in_memory >> shift);
+    }
+    if (digits.size() == word_digits)
+        return ipv4_address({ bytes[0], bytes[1], bytes[2], bytes[3] });
+    return bytes;
+}
+
+}
+
+IpAddress ipv4_address(std::array<uint8_t, 4> bytes)
+{
+    return { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, bytes[0], bytes[1], bytes[2], bytes[3] };
+}
+
+std::vector<TcpListener> parse_proc_net_tcp(std::string_view table)
+{
+    constexpr size_t local_field = 1;
+    constexpr size_t state_field = 3;
+    constexpr size_t user_field = 7;
+
+    std::vector<TcpListener> listeners;
+    for (auto const line : split_lines(table)) {
+        auto const fields = split_words(line);
+        if (fields.size() <= user_field || fields[state_field] != listening)
+            continue;
+        auto const colon = fields[local_field].rfind(':');
+        if (colon == std::string_view::npos)
+            continue;
+        auto const address = address_of(fields[local_field].substr(0, colon));
+        auto const port = hexadecimal<uint16_t>(fields[local_field].substr(colon + 1));
+        uint32_t user = 0;
+        auto const digits = fields[user_field];
+        bool const has_user = std::from_chars(digits.begin(), digits.end(), user).ptr == digits.end();
+        if (address && port && has_user)
+            listeners.push_back({ *address, *port, user });
+    }
+    return listeners;
+}
+
+bool takes_loopback_connections(IpAddress const& address)
+{
+    // A socket of IPv6 that is bound to its wildcard takes IPv4 too, unless it was told not to, which the table does
+    // not say.
+    return address == ipv4_address({ 127, 0, 0, 1 }) || address == ipv4_address({ 0, 0, 0, 0 })
+        || address == IpAddress {};
+}
+
+ListenerOwner loopback_listener_owner(std::span<TcpListener const> listeners, uint16_t port, uint32_t user)
+{
+    bool is_taken = false;
+    for (auto const& listener : listeners) {
+        if (listener.port != port || !takes_loopback_connections(listener.address))
+            continue;
+        if (listener.user != user)
+            return ListenerOwner::Another;
+        is_taken = true;
+    }
+    return is_taken ? ListenerOwner::ThisUser : ListenerOwner::Nobody;
+}
+
+}

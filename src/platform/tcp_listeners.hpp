@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/listener.hpp"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// The listening sockets of Linux's /proc/net/tcp and /proc/net/tcp6. Windows too takes the connections of a wildcard
+// socket, so the test of an address is the same on both.
+namespace velto::platform {
+
+/// An IPv4 address is written as the IPv6 address that maps it.
+using IpAddress = std::array<uint8_t, 16>;
+
+struct TcpListener {
+    IpAddress address;
+    uint16_t port;
+    uint32_t user;
+
+    bool operator==(TcpListener const&) const = default;
+};
+
+/// The rows in the state LISTEN. The addresses are written as the machine itself holds them in memory.
+std::vector<TcpListener> parse_proc_net_tcp(std::string_view);
+
+/// Whether a socket bound to the address takes connections to 127.0.0.1: the address itself, or a wildcard.
+bool takes_loopback_connections(IpAddress const&);
+
+/// 127.0.0.1 or 0.0.0.0 as an address of the table.
+IpAddress ipv4_address(std::array<uint8_t, 4> bytes);
+
+/// Who, of the listeners of a table, would take a connection to 127.0.0.1 at the port, for the user of that number.
+ListenerOwner loopback_listener_owner(std::span<TcpListener const>, uint16_t port, uint32_t user);
+
+}

@@ -1,0 +1,78 @@
+#include "platform/tcp_listeners.hpp"
+
+#include <gmock/gmock.h>
+
+namespace velto::platform {
+
+using testing::ElementsAre;
+using testing::FieldsAre;
+
+namespace {
+
+IpAddress const ipv6_loopback { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1 };
+
+}
+
+// The tables are those of a little-endian machine, as every one that Velto is built for is.
+TEST(TcpListeners, KeepsTheListeningSocketsWithTheirAddressPortAndUser)
+{
+    // Each row is cut short after its inode.
+    auto const ipv4 = parse_proc_net_tcp(
+        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+        "   0: 0100007F:DAF3 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 41234\n"
+        "   1: 00000000:0016 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 1235\n"
+        "   2: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000        0 0\n"
+        "   3: 0200007F:0050 00000000:0000 0A 00000000:00000000 00:00000000 00000000 65534        0 41235\n"
+        "   4: 0100007F:DAF3 00000000:0000 0A cut short\n");
+    EXPECT_THAT(ipv4,
+        ElementsAre(FieldsAre(ipv4_address({ 127, 0, 0, 1 }), 56051, 1000),
+            FieldsAre(ipv4_address({ 0, 0, 0, 0 }), 22, 0), FieldsAre(ipv4_address({ 127, 0, 0, 2 }), 80, 65534)));
+
+    auto const ipv6 = parse_proc_net_tcp(
+        "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
+        "tm->when retrnsmt   uid  timeout inode\n"
+        "   0: 00000000000000000000000000000000:DAF3 00000000000000000000000000000000:0000 0A 00000000:00000000 "
+        "00:00000000 00000000 65534        0 5 1 0 100 0 0 10 0\n"
+        "   1: 0000000000000000FFFF00000100007F:1F90 00000000000000000000000000000000:0000 0A 00000000:00000000 "
+        "00:00000000 00000000     0        0 6 1 0 100 0 0 10 0\n"
+        "   2: 00000000000000000000000001000000:0277 00000000000000000000000000000000:0000 0A 00000000:00000000 "
+        "00:00000000 00000000     0        0 7 1 0 100 0 0 10 0\n"
+        "   3: 0000000000000000FFFF0000:1F90 00000000000000000000000000000000:0000 0A 00000000:00000000 "
+        "00:00000000 00000000     0        0 8 1 0 100 0 0 10 0\n");
+    EXPECT_THAT(ipv6,
+        ElementsAre(FieldsAre(IpAddress {}, 56051, 65534), FieldsAre(ipv4_address({ 127, 0, 0, 1 }), 8080, 0),
+            FieldsAre(ipv6_loopback, 631, 0)));
+}
+
+TEST(TcpListeners, TakeConnectionsToTheLoopbackAddressOnlyOnItOrOnAWildcard)
+{
+    for (auto const& [address, takes] : std::initializer_list<std::pair<IpAddress, bool>> {
+             { ipv4_address({ 127, 0, 0, 1 }), true },
+             { ipv4_address({ 0, 0, 0, 0 }), true },
+             { IpAddress {}, true },
+             { ipv4_address({ 127, 0, 0, 2 }), false },
+             { ipv4_address({ 192, 168, 1, 1 }), false },
+             { ipv6_loopback, false },
+         })
+        EXPECT_EQ(takes_loopback_connections(address), takes) << int(address[12]) << '.' << int(address[15]);
+}
+
+TEST(TcpListeners, BelongToThisUserOnlyWhenEverySocketThatTakesTheConnectionIsItsOwn)
+{
+    auto const loopback = ipv4_address({ 127, 0, 0, 1 });
+    auto const wildcard = ipv4_address({ 0, 0, 0, 0 });
+    using enum ListenerOwner;
+    for (auto const& [listeners, owner] : std::initializer_list<std::pair<std::vector<TcpListener>, ListenerOwner>> {
+             { {}, Nobody },
+             { { { loopback, 80, 1000 }, { wildcard, 8080, 0 }, { ipv6_loopback, 56051, 0 },
+                   { ipv4_address({ 127, 0, 0, 2 }), 56051, 0 } },
+                 Nobody },
+             { { { loopback, 56051, 1000 } }, ThisUser },
+             { { { IpAddress {}, 56051, 1000 }, { loopback, 56051, 1000 } }, ThisUser },
+             { { { loopback, 56051, 1000 }, { wildcard, 56051, 65534 } }, Another },
+             { { { IpAddress {}, 56051, 0 } }, Another },
+         })
+        EXPECT_EQ(loopback_listener_owner(listeners, 56051, 1000), owner) << listeners.size();
+}
+
+}
