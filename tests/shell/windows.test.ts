@@ -211,6 +211,29 @@ describe('velto.exe', () => {
     expect(second.standardError).toBe('');
   });
 
+  test('a start beside an instance with more rights hands over to it as well', async () => {
+    const app = await launch();
+    await focus('Velto');
+    await xdotool('key', 'alt+F4');
+    await until('the window to go', async () => !(await findWindow(desktop, 'Velto')));
+    const focusings = app.events('focus').length;
+
+    // As a normal start sees the mutex of an instance run as an administrator: it can only wait on it.
+    machine.install('velto-test-restrict-mutex.exe', 'C:\\restrict-mutex.exe');
+    const restrict = new WindowsProgram(desktop, [
+      'C:\\restrict-mutex.exe',
+      'Local\\com.harnix.velto.desktop',
+    ]);
+    expect(await restrict.exitCode).toBe(0);
+
+    const second = new WindowsProgram(desktop, [program]);
+    expect(await second.exitCode).toBe(0);
+    expect(second.standardError).toBe('');
+    await waitForWindow(desktop, 'Velto');
+    await expect.poll(() => app.events('focus').length).toBeGreaterThan(focusings);
+    expect(processesOf('velto.exe')).toHaveLength(1);
+  });
+
   test('brings the page back after a crash, unless it never got going', async () => {
     const [browser, renderer, helper] = [0, 1, 6];
     const app = await launch();
