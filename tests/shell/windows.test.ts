@@ -187,6 +187,16 @@ describe('velto.exe', () => {
     await expect.poll(() => app.events('close')).toHaveLength(1);
   });
 
+  test('quits on close where the notification area has refused its icon', async () => {
+    const app = await launch();
+    expect(await app.ask('refuse tray icon'), 'the import was found').toBe(true);
+    expect(await app.ask('restart taskbar'), 'there was an icon').toBe(true);
+    await focus('Velto');
+    await xdotool('key', 'alt+F4');
+    expect(await app.exitCode).toBe(0);
+    await expect.poll(() => app.events('close')).toHaveLength(1);
+  });
+
   test('says in a balloon why a mount from the tray failed', async () => {
     storeProfiles('Box');
     const app = await launch();
