@@ -157,6 +157,7 @@ static_assert(sizeof(Placeholder) == 88 && offsetof(Placeholder, metadata) == 8 
 enum class RootInfoClass : uint32_t { Basic = 0 }; ///< Gives the 64-bit file id of the root.
 
 inline constexpr uint32_t no_flags = 0;
+inline constexpr uint32_t register_update = 1; ///< Without it, a registration that exists keeps its policies.
 inline constexpr uint32_t connect_require_process_info = 2;
 inline constexpr uint32_t connect_require_full_file_path = 4;
 inline constexpr uint32_t placeholder_mark_in_sync = 2;

@@ -166,7 +166,9 @@ Result<> WindowsCloudFilterEngine::register_sync_root(std::string_view root) con
     // Under AlwaysFull hydration, placeholders could be neither created nor filled. Under any population but
     // AlwaysFull, the platform would ask for each folder's listing, which is created here in full beforehand.
     Policies const policies { .hydration = Hydration::Full, .population = Population::AlwaysFull };
-    return check("CfRegisterSyncRoot", m_api.register_sync_root(path.c_str(), &registration, &policies, no_flags));
+    // A root registered by an earlier version, with other policies, would otherwise keep those.
+    auto const flags = is_registered(root) ? register_update : no_flags;
+    return check("CfRegisterSyncRoot", m_api.register_sync_root(path.c_str(), &registration, &policies, flags));
 }
 
 Result<> WindowsCloudFilterEngine::connect_sync_root(std::string_view root)

@@ -1,10 +1,14 @@
 #include "mount/adaptive_control.hpp"
 
-#include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/mounts.hpp"
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace velto {
 
@@ -39,31 +43,51 @@ Strings shortages(LocalMachineSituation const& situation)
     return details;
 }
 
-/// A mount would report the space of its remote, or hang with it, while the cache fills a local disk. So it counts as
-/// missing, and so does what lies in it.
-std::string nearest_local_path(std::string_view target)
-{
-    Strings lineage;
-    for (std::optional<std::string> path = platform::mount_place(std::string(trim(target))); path;
-        path = platform::paths.parent(*path))
-        lineage.insert(lineage.begin(), *path);
+/// A disk that has stopped answering holds up whoever asks it, and every command waits behind this one. So the
+/// question goes to a thread of its own and is given up after a while; until that thread is back, no other is sent.
+class FreeSpaceQuestion {
+public:
+    static std::optional<uint64_t> ask(std::string target)
+    {
+        static std::atomic<bool> is_one_lost = false;
+        if (is_one_lost)
+            return std::nullopt;
 
-    std::string nearest = ".";
-    for (auto const& path : lineage) {
-        if (platform::is_mounted(path))
-            break;
-        if (platform::inspect(path))
-            nearest = path;
+        auto const question = std::make_shared<FreeSpaceQuestion>();
+        std::thread([question, target = std::move(target)] {
+            // A mount would report the space of its remote, or hang with it, while the cache fills a local disk.
+            auto const free = platform::free_space(platform::nearest_local_folder(target));
+            std::lock_guard const hold(question->m_lock);
+            question->m_answer = free ? std::optional(*free) : std::nullopt;
+            question->m_is_answered = true;
+            if (question->m_is_given_up)
+                is_one_lost = false;
+            question->m_answered.notify_one();
+        }).detach();
+
+        std::unique_lock hold(question->m_lock);
+        if (!question->m_answered.wait_for(hold, time_to_answer, [&] { return question->m_is_answered; })) {
+            question->m_is_given_up = true;
+            is_one_lost = true;
+        }
+        return question->m_answer;
     }
-    return nearest;
-}
+
+private:
+    static constexpr std::chrono::seconds time_to_answer { 1 };
+
+    std::mutex m_lock;
+    std::condition_variable m_answered;
+    bool m_is_answered = false;
+    bool m_is_given_up = false;
+    std::optional<uint64_t> m_answer;
+};
 
 }
 
 LocalMachineSituation local_machine_situation(std::string_view target)
 {
-    auto const free = platform::free_space(nearest_local_path(target));
-    return { .free_bytes = free ? std::optional(*free) : std::nullopt };
+    return { .free_bytes = FreeSpaceQuestion::ask(std::string(trim(target))) };
 }
 
 std::vector<PresetOption> adaptive_preset(MountProfile const& profile, LocalMachineSituation const& situation)

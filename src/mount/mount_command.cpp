@@ -5,6 +5,7 @@
 #include "platform/mounts.hpp"
 #include "profiles/config_dir.hpp"
 #include "profiles/kinds.hpp"
+#include "profiles/normalize.hpp"
 #include "profiles/remote_names.hpp"
 #include "rclone/secrets.hpp"
 
@@ -47,6 +48,8 @@ Result<SupportedKind> check_mountable(MountProfile const& profile)
 {
     if (is_blank(profile.target))
         return failure("Target path is required.");
+    // A profile stored before the limit was checked.
+    TRY(check_target_length(profile.target));
     auto const kind = TRY(supported_kind(profile.kind));
     if (kind.required && is_blank(profile.*kind.required->member))
         return Failure(kind.required->missing_when_mounted);

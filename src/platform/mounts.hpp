@@ -34,6 +34,11 @@ inline bool is_mounted(std::string const& target)
 /// One text for all spellings of a target.
 std::string mount_place(std::string const& target);
 
+/// The deepest folder on the way to the target, the target itself included, that exists on a local volume: there a
+/// question about free space cannot hang. Nothing in a mount or on a network location is looked at, and what is
+/// mounted is read only once. "." when not even the first folder on the way is such a one.
+std::string nearest_local_folder(std::string const& target);
+
 /// The target as rclone must be given it.
 std::string mount_argument(std::string const& target);
 

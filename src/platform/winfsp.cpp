@@ -2,6 +2,7 @@
 
 #include "base/path_syntax.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -57,6 +58,41 @@ std::optional<std::string> follow(std::string_view path, ReadLink const& read_li
     return std::string(strip_trailing(link, '\\'));
 }
 
+/// Counted from the end of the path: how many places are not local, the first of them included. What a link leads to
+/// stands for the link and the names after it.
+size_t count_places_not_local(
+    std::string_view path, ReadLink const& read_link, IsRemoteDrive const& is_remote_drive, int links_left)
+{
+    auto const parts = paths.parse(path);
+    auto const place_count = parts.names.size() + 1;
+    if (parts.prefix.size() != 2 || links_left == 0)
+        return place_count;
+
+    std::string place(parts.prefix);
+    for (size_t index = 0;; ++index) {
+        auto const link = read_link(place);
+        auto const from_here = place_count - index;
+        if (is_winfsp_device(link) || is_remote(link))
+            return from_here;
+        if (auto const elsewhere = path_in(link)) {
+            auto const rest = std::span(parts.names).subspan(index);
+            auto const beyond = paths.join(*elsewhere, join(rest, "\\"));
+            return std::min(from_here, count_places_not_local(beyond, read_link, is_remote_drive, links_left - 1));
+        }
+        if (index == 0 && is_remote_drive(place))
+            return from_here;
+        if (index == parts.names.size())
+            return 0;
+        place.append("\\").append(parts.names[index]);
+    }
+}
+
+}
+
+size_t count_local_places(std::string_view full_path, ReadLink const& read_link, IsRemoteDrive const& is_remote_drive)
+{
+    auto const place_count = paths.parse(full_path).names.size() + 1;
+    return place_count - count_places_not_local(full_path, read_link, is_remote_drive, most_links);
 }
 
 std::optional<std::string> winfsp_volume_at(std::string_view full_path, ReadLink const& read_link)

@@ -68,13 +68,18 @@ Result<> validate(MountProfile const& profile)
 
 }
 
+Result<> check_target_length(std::string_view target)
+{
+    if (!platform::paths.fits_limit(target))
+        return failure("Target path is longer than the system allows.");
+    return {};
+}
+
 Result<> check_target(std::string_view target)
 {
     using platform::paths;
 
-    // Before anything else looks at it: a path beyond the limit would only fail later, and slowly.
-    if (!paths.fits_limit(target))
-        return failure("Target path is longer than the system allows.");
+    TRY(check_target_length(target));
     if (paths.is_absolute(target) || paths.is_drive(target))
         return {};
     if (paths.is_windows())

@@ -12,4 +12,8 @@ Result<MountProfile> normalize_profile(MountProfile, std::span<MountProfile cons
 /// from. Checked again at mounting, for profiles that were stored before.
 Result<> check_target(std::string_view target);
 
+/// Refuses a target longer than the system takes a path. Anything that looks at the target checks this first, since
+/// such a path would only fail later, and slowly.
+Result<> check_target_length(std::string_view target);
+
 }

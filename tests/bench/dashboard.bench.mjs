@@ -72,6 +72,27 @@ async function whileWaiting(app, profile, provider) {
   return [duringConsent, duringPrefetch];
 }
 
+/** With a mount up, a target's every ancestor could be a mount point. */
+async function byTargetLength(app, sandbox) {
+  const preview = (target) => () =>
+    timeOf(() =>
+      app.call('preview_profile', {
+        profile: { id: 'p0', name: 'A', target, adaptiveControlEnabled: true },
+      }),
+    );
+  const short = sandbox.path('short');
+  const long = sandbox.path('a/'.repeat(2048)).slice(0, 4095);
+  const [shortTime, longTime] = await inTurns(201, [preview(short), preview(long)]);
+  return [
+    {
+      name: 'adaptive preview of a 4 KB target against a short one',
+      value: longTime / shortTime,
+      unit: 'times',
+      atMost: 2,
+    },
+  ];
+}
+
 export default async function () {
   const sandbox = new Sandbox();
   try {
@@ -92,7 +113,11 @@ export default async function () {
     const { app } = await withProfiles(sandbox, 10);
     await app.call('connect_velto', { profile });
     await app.call('mount_profile', profile);
-    return [...(await bySize(sandbox)), ...(await whileWaiting(app, profile, provider))];
+    return [
+      ...(await bySize(sandbox)),
+      ...(await byTargetLength(app, sandbox)),
+      ...(await whileWaiting(app, profile, provider)),
+    ];
   } finally {
     await sandbox.close();
   }

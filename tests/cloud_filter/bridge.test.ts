@@ -113,4 +113,16 @@ describe('on Windows', () => {
     await app.call(connect);
     expect(await app.close()).toBe(0);
   });
+
+  test('a sync root that an earlier version registered with other policies is given these', async () => {
+    machine.install('velto-replacement-layer.dll', 'C:\\windows\\system32\\cldapi.dll');
+    // Files hydrated always in full, which leaves no placeholder to be made, and listings asked for.
+    const earlier = { VELTO_TEST_EARLIER_SYNC_ROOT: `${machine.userProfile}\\Velto` };
+    const app = machine.start({ env: earlier });
+    expect(await app.call(getStatus)).toMatchObject({ is_registered: true, is_connected: false });
+    expect(await app.call(register)).toBeNull();
+    expect(await app.call(connect)).toBeNull();
+    expect(await app.call(create, { items })).toBe(3);
+    expect(await app.close()).toBe(0);
+  });
 });

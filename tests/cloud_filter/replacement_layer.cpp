@@ -1,6 +1,7 @@
 #include "replacement_layer.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <latch>
@@ -98,13 +99,24 @@ Status CfRegisterSyncRoot(Text path, Registration const* registration, Policies 
 {
     if (auto const forced = enter(__func__))
         return *forced;
-    if (registration->struct_size != 72 || policies->struct_size != 24 || flags != 0)
+    if (registration->struct_size != 72 || policies->struct_size != 24 || (flags & ~register_update) != 0)
         return invalid_request;
     if (std::error_code error; !std::filesystem::is_directory(path, error))
         return path_not_found;
-    Root const root { registration->provider_name, registration->provider_version, registration->provider_id,
-        *policies };
-    return state().roots.emplace(one_spelling(path), root).second ? Status::Ok : already_exists;
+    bool const is_update = (flags & register_update) != 0;
+    auto* root = find_root(path);
+    if (root == nullptr && is_update)
+        return not_under_sync_root;
+    // Without the flag, a registration that exists stays as it was.
+    if (root != nullptr && !is_update)
+        return Status::Ok;
+    if (root == nullptr)
+        root = &state().roots[one_spelling(path)];
+    root->provider_name = registration->provider_name;
+    root->provider_version = registration->provider_version;
+    root->provider_id = registration->provider_id;
+    root->policies = *policies;
+    return Status::Ok;
 }
 
 Status CfUnregisterSyncRoot(Text path)
@@ -214,9 +226,22 @@ Status CfExecute(OperationInfo const* operation, TransferParameters* piece)
 }
 }
 
+/// A test of a whole program can have a root there from the start, as an earlier version registered it: files are
+/// hydrated always in full, which leaves no placeholder to be created, and listings are asked for.
+State initial_state()
+{
+    State state;
+    if (char const* const path = std::getenv("VELTO_TEST_EARLIER_SYNC_ROOT")) {
+        Policies const earlier { .hydration = Hydration::AlwaysFull, .population = Population::Partial };
+        state.roots[one_spelling(std::filesystem::path(path).u16string())]
+            = { .provider_name = u"Velto", .provider_version = u"0.9.0", .policies = earlier };
+    }
+    return state;
+}
+
 State& state()
 {
-    static State state;
+    static State state = initial_state();
     return state;
 }
 

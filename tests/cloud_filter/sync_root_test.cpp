@@ -94,6 +94,19 @@ TEST_F(SyncRoot, IntroducesItsProviderAndHangsUpWhenDestroyed)
     EXPECT_FALSE(only_root().connection);
 }
 
+TEST_F(SyncRoot, TakesOverARegistrationThatAnEarlierVersionLeftWithOtherPolicies)
+{
+    ASSERT_EQ(enrol(root), "done");
+    only_root().provider_version = u"0.9.0";
+    only_root().policies = { .hydration = Hydration::AlwaysFull, .population = Population::Partial };
+
+    ASSERT_EQ(enrol(root), "done");
+    EXPECT_EQ(only_root().provider_version, u"1.0.0");
+    EXPECT_THAT(only_root().policies, FieldsAre(24, Hydration { 2 }, 0, Population { 3 }, 0, 0, 0, 0));
+    EXPECT_EQ(connect(root), "done");
+    EXPECT_THAT(create({ { .relative_path = "a.txt", .file_size = 1 } }), testing::Optional(1));
+}
+
 TEST_F(SyncRoot, KeepsItsOneConnectionWhileAnotherRootComesAndGoes)
 {
     ASSERT_EQ(enrol(root), "done");
@@ -146,7 +159,7 @@ TEST_F(SyncRoot, CreatesABatchOfPlaceholdersInOneCall)
     EXPECT_EQ(create({}), 0U);
     ASSERT_EQ(enrol(root), "done");
     EXPECT_EQ(create({ { "사진 🙂.jpg", 5'000'000'000, false, 1234 }, { "docs", 7, true }, { "..a..b", -1 } }), 3U);
-    EXPECT_THAT(state().calls, ElementsAre("CfRegisterSyncRoot", "CfCreatePlaceholders"));
+    EXPECT_THAT(state().calls, ElementsAre("CfGetSyncRootInfoByPath", "CfRegisterSyncRoot", "CfCreatePlaceholders"));
 
     auto const in_sync = [](uint32_t attributes, int64_t size, std::string const& identity) {
         return FieldsAre(FieldsAre(testing::Each(0), Attributes { attributes }, size), 2, identity);
@@ -166,7 +179,8 @@ TEST_F(SyncRoot, CreatesEachItemInTheFolderThatHoldsIt)
         6U);
     // One batch for each folder, and a folder's own batch after the one that creates it.
     EXPECT_THAT(state().calls,
-        ElementsAre("CfRegisterSyncRoot", "CfCreatePlaceholders", "CfCreatePlaceholders", "CfCreatePlaceholders"));
+        ElementsAre("CfGetSyncRootInfoByPath", "CfRegisterSyncRoot", "CfCreatePlaceholders", "CfCreatePlaceholders",
+            "CfCreatePlaceholders"));
     EXPECT_THAT(only_root().entries.at(u"docs/sub/deep.txt"),
         FieldsAre(FieldsAre(testing::_, Attributes { 0x80 }, 3), 2, "docs/sub/deep.txt"));
     EXPECT_EQ(only_root().entries.at(u"docs/b.txt").identity, "docs/./b.txt");

@@ -49,6 +49,13 @@ export class WindowsPrograms {
   }
 
   play(run: Puppet): unknown {
+    // `link.exe DRIVE DEVICE` gives a drive a device, as a network redirector or WinFsp does, and `link.exe DRIVE`
+    // takes it away.
+    if (run.program.endsWith('link.exe')) {
+      if (run.args.length > 1) run.link(run.args[0], run.args[1]);
+      else run.unlink(run.args[0]);
+      return run.exit(0);
+    }
     this.runs.push(run);
     if (run.program.endsWith('net.exe')) return this.net(run);
     if (run.args[0] === 'mount') return this.mount(run);

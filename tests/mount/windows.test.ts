@@ -1,11 +1,13 @@
 // Mounts on Windows, under Wine, with scripted programs. Wine has no WinFsp and no junctions: a drive letter is played
 // by a link to a device that is not there, and a mount at a folder is followed only as far as rclone's start.
 
+import { once } from 'node:events';
 import { readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, expect, onTestFinished, test } from 'vitest';
 import type { Dashboard, Driver, DriverOptions, Profile } from '../support/driver';
 import { directPuppets } from '../support/puppets';
-import { remoteControlPort } from '../support/sandbox';
+import { projectRoot, remoteControlPort } from '../support/sandbox';
 import { Stranger } from '../support/stranger';
 import { WineMachine } from '../support/wine';
 import { WindowsPrograms } from './windows-programs';
@@ -234,6 +236,37 @@ test('rclone.exe in the bin folder comes before one on PATH, and one in the work
     own,
     own,
   ]);
+});
+
+test('adaptive control asks a network location nothing about its free space', async () => {
+  const wine = join(projectRoot, 'scripts/wine');
+  machine.install('velto-puppet.exe', 'C:\\Tools\\link.exe');
+  const link = (...args: string[]) =>
+    once(machine.spawn(wine, ['C:\\Tools\\link.exe', ...args], { env: puppets.env }), 'exit');
+  await link('M:', '\\Device\\LanmanRedirector\\;M:0000000000012345\\nas\\photos');
+  onTestFinished(() => link('M:').then(() => {}));
+
+  // Wine writes what the program asks of the system to standard error.
+  const trace = machine.path('trace');
+  expect(await app.close()).toBe(0);
+  app = machine.start({
+    command: ['sh', '-c', 'exec "$@" 2>"$0"', trace, wine, `${machine.programFolder}\\velto-driver.exe`],
+    env: { ...puppets.env, WINEPATH: 'C:\\Tools', WINEDEBUG: '+file,+volume' },
+  });
+  const preview = (target: string) =>
+    app.call<{ mountCommand: string }>('preview_profile', {
+      profile: { id: 'p', name: 'p', kind: 'velto', target, adaptiveControlEnabled: true },
+    });
+  for (const target of ['M:\\photos', '\\\\nas\\photos\\album', `${machine.userProfile}\\photos`])
+    expect((await preview(target)).mountCommand).toContain('--vfs-cache-max-size');
+  expect(await app.close()).toBe(0);
+
+  const asked = readFileSync(trace, 'utf8')
+    .split('\n')
+    .filter((line) => /:(CreateFileW|GetDiskFreeSpaceExW) L"/.test(line));
+  expect(asked.filter((line) => /L"(M:|\\{4}nas)/i.test(line))).toEqual([]);
+  expect(asked.filter((line) => line.includes(':GetDiskFreeSpaceExW L"C:\\\\users'))).toHaveLength(1);
+  app = start();
 });
 
 test('the password reaches rclone in its environment, and shows nowhere else', async () => {

@@ -47,6 +47,48 @@ TEST(WinFsp, FindsOnlyTheVolumeAtThePathItselfAndNeverLooksInsideAServer)
         EXPECT_EQ(winfsp_volume_at(path, read_link), std::nullopt) << path;
 }
 
+TEST(WinFsp, CountsThePlacesOnTheWayThatAreLocalWithoutAskingBeyondThem)
+{
+    std::map<std::string, std::string> const links {
+        { "C:", R"(\Device\HarddiskVolume3)" },
+        { "X:", R"(\Device\Volume{1})" },
+        { "N:", R"(\Device\LanmanRedirector\;N:000000000001\nas\share)" },
+        { "W:", R"(\Device\WebDavRedirector)" },
+        { "S:", R"(\??\C:\mnt)" },
+        { R"(C:\mnt\photos)", R"(\Device\Volume{2}\)" },
+        { R"(C:\to nas)", R"(\??\UNC\nas\share)" },
+        { R"(C:\to x)", R"(\??\X:\inside)" },
+        { R"(C:\loop)", R"(\??\C:\loop)" },
+    };
+    auto const read_link = [&](std::string const& place) {
+        for (auto const* const served : { R"(X:\)", R"(N:\)", R"(W:\)", R"(\\)", R"(C:\mnt\photos\)", R"(C:\to nas\)" })
+            EXPECT_FALSE(place.starts_with(served)) << "This could hang: " << place;
+        return links.contains(place) ? links.at(place) : "";
+    };
+    std::vector<std::string> asked_about_drives;
+    auto const is_remote_drive = [&](std::string const& drive) {
+        asked_about_drives.push_back(drive);
+        return drive == "W:";
+    };
+
+    for (auto const& [path, count] : std::map<std::string, size_t> {
+             { R"(C:\a\b)", 3 },
+             { R"(C:\mnt\photos\a)", 2 },
+             { R"(S:\a)", 2 },
+             { R"(S:\photos\a)", 1 },
+             { R"(C:\to nas\a)", 1 },
+             { R"(C:\to x)", 1 },
+             { R"(C:\loop\a)", 1 },
+             { "X:", 0 },
+             { R"(N:\photos)", 0 },
+             { R"(W:\photos)", 0 },
+             { R"(\\nas\share\photos)", 0 },
+         })
+        EXPECT_EQ(count_local_places(path, read_link, is_remote_drive), count) << path;
+    // A drive whose device names a network is known for one without asking anything more.
+    EXPECT_THAT(asked_about_drives, testing::Each(testing::AnyOf("C:", "W:")));
+}
+
 TEST(WinFsp, ReadsTheTargetOfAJunctionOrSymbolicLink)
 {
     // The tag, the length, a gap, the offset and length of the target and of the label, and the names.

@@ -288,6 +288,40 @@ bool restart_taskbar()
     return had_icon;
 }
 
+/// What the notification area answers once it refuses the icon. Anything else reaches it as ever.
+BOOL WINAPI refusing_notify_icon(DWORD message, PNOTIFYICONDATAW icon)
+{
+    if (message == NIM_ADD || message == NIM_MODIFY)
+        return FALSE;
+    return Shell_NotifyIconW(message, icon);
+}
+
+/// Points the program's import of Shell_NotifyIconW, which this library's own calls do not go through, at the one
+/// above. Gives whether the import was found.
+bool refuse_tray_icon()
+{
+    auto* const base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    auto const& headers
+        = *reinterpret_cast<IMAGE_NT_HEADERS const*>(base + reinterpret_cast<IMAGE_DOS_HEADER const*>(base)->e_lfanew);
+    auto const& imports = headers.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    auto const real = reinterpret_cast<ULONG_PTR>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"shell32.dll"), "Shell_NotifyIconW")));
+    for (auto const* library = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR const*>(base + imports.VirtualAddress);
+        library->Name != 0; ++library) {
+        for (auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk); slot->u1.Function != 0;
+            ++slot) {
+            if (slot->u1.Function != real)
+                continue;
+            DWORD protection = 0;
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &protection);
+            slot->u1.Function = reinterpret_cast<ULONG_PTR>(&refusing_notify_icon);
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, protection, &protection);
+            return true;
+        }
+    }
+    return false;
+}
+
 Json live_objects()
 {
     auto names = Json::array();
@@ -324,6 +358,8 @@ Json carry_out(Json const& request)
         answer = read_menu();
     } else if (action == "read balloons") {
         answer = read_balloons();
+    } else if (action == "refuse tray icon") {
+        answer = refuse_tray_icon();
     } else if (action == "restart taskbar") {
         answer = restart_taskbar();
     } else if (action == "list objects") {

@@ -187,6 +187,16 @@ describe('velto.exe', () => {
     await expect.poll(() => app.events('close')).toHaveLength(1);
   });
 
+  test('quits on close where the notification area has refused its icon', async () => {
+    const app = await launch();
+    expect(await app.ask('refuse tray icon'), 'the import was found').toBe(true);
+    expect(await app.ask('restart taskbar'), 'there was an icon').toBe(true);
+    await focus('Velto');
+    await xdotool('key', 'alt+F4');
+    expect(await app.exitCode).toBe(0);
+    await expect.poll(() => app.events('close')).toHaveLength(1);
+  });
+
   test('says in a balloon why a mount from the tray failed', async () => {
     storeProfiles('Box');
     const app = await launch();
@@ -209,6 +219,29 @@ describe('velto.exe', () => {
     await expect.poll(() => app.events('focus').length).toBeGreaterThan(focusings);
     expect(processesOf('velto.exe')).toHaveLength(1);
     expect(second.standardError).toBe('');
+  });
+
+  test('a start beside an instance with more rights hands over to it as well', async () => {
+    const app = await launch();
+    await focus('Velto');
+    await xdotool('key', 'alt+F4');
+    await until('the window to go', async () => !(await findWindow(desktop, 'Velto')));
+    const focusings = app.events('focus').length;
+
+    // As a normal start sees the mutex of an instance run as an administrator: it can only wait on it.
+    machine.install('velto-test-restrict-mutex.exe', 'C:\\restrict-mutex.exe');
+    const restrict = new WindowsProgram(desktop, [
+      'C:\\restrict-mutex.exe',
+      'Local\\com.harnix.velto.desktop',
+    ]);
+    expect(await restrict.exitCode).toBe(0);
+
+    const second = new WindowsProgram(desktop, [program]);
+    expect(await second.exitCode).toBe(0);
+    expect(second.standardError).toBe('');
+    await waitForWindow(desktop, 'Velto');
+    await expect.poll(() => app.events('focus').length).toBeGreaterThan(focusings);
+    expect(processesOf('velto.exe')).toHaveLength(1);
   });
 
   test('brings the page back after a crash, unless it never got going', async () => {

@@ -2,6 +2,7 @@
 
 #include "base/shell_quote.hpp"
 #include "platform/environment.hpp"
+#include "platform/files.hpp"
 #include "platform/mountinfo.hpp"
 #include "platform/read_file.hpp"
 
@@ -9,8 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <iterator>
+#include <unordered_set>
 
 namespace velto::platform {
 
@@ -18,13 +21,18 @@ namespace {
 
 using MountTable = std::vector<MountRecord>;
 
-std::optional<std::string> read_link(std::string const& path)
+struct Link {
+    std::optional<std::string> destination;
+    bool is_missing = false; ///< Nothing is there, so nothing below it is either.
+};
+
+Link read_link(std::string const& path)
 {
     std::array<char, PATH_MAX> destination; // NOLINT(*-member-init): only what `readlink` fills is used.
     auto const length = readlink(path.c_str(), destination.data(), destination.size());
     if (length <= 0)
-        return std::nullopt;
-    return std::string(destination.data(), length);
+        return { .is_missing = length < 0 && (errno == ENOENT || errno == ENOTDIR) };
+    return { .destination = std::string(destination.data(), length) };
 }
 
 bool lies_in(std::string_view place, MountRecord const& mount)
@@ -44,15 +52,23 @@ MountTable mounts_that_could_hang(MountTable const& mounts)
     return risky;
 }
 
-/// Like `realpath`, but it asks nothing about a mount point or what lies below one. The place grows in place, so
-/// that the time taken is in proportion to the length of the path, however many names it has.
-void walk(std::string& place, std::string_view path, MountTable const& risky, int& links_left)
+struct Walk {
+    MountTable risky;
+    int links_left = 40; // As many as the kernel follows.
+    bool is_past_the_disk = false; ///< The place does not exist, so no name added to it can be a link.
+};
+
+/// Like `realpath`, but it asks nothing about a mount point or what lies below one. The place grows in place, and
+/// links are looked for only as far as something exists, so that the time taken is in proportion to the length of the
+/// path, however many names it has.
+void walk(std::string& place, std::string_view path, Walk& walk_state)
 {
     if (paths.is_absolute(path))
         place = "/";
     for (auto const name : paths.parse(path).names) {
         if (name == "..") {
             place.resize(std::max<size_t>(place.rfind('/'), 1));
+            walk_state.is_past_the_disk = false; // The parent may well exist.
             continue;
         }
         auto const parent_size = place.size();
@@ -61,21 +77,23 @@ void walk(std::string& place, std::string_view path, MountTable const& risky, in
         place += name;
 
         // The system resolves nothing longer than PATH_MAX, so there is no link to be found beyond it.
-        if (place.size() >= PATH_MAX
-            || std::ranges::any_of(risky, [&](MountRecord const& mount) { return lies_in(place, mount); }))
+        if (walk_state.is_past_the_disk || place.size() >= PATH_MAX
+            || std::ranges::any_of(walk_state.risky, [&](MountRecord const& mount) { return lies_in(place, mount); }))
             continue;
-        if (auto const link = read_link(place); link && links_left-- > 0) {
+        auto const link = read_link(place);
+        walk_state.is_past_the_disk = link.is_missing;
+        if (link.destination && walk_state.links_left-- > 0) {
             place.resize(parent_size);
-            walk(place, *link, risky, links_left);
+            walk(place, *link.destination, walk_state);
         }
     }
 }
 
 std::string resolve(std::string const& target, MountTable const& mounts)
 {
-    auto place = paths.is_absolute(target) ? "/" : read_link("/proc/self/cwd").value_or("/");
-    int links_left = 40; // As many as the kernel follows.
-    walk(place, target, mounts_that_could_hang(mounts), links_left);
+    auto place = paths.is_absolute(target) ? "/" : read_link("/proc/self/cwd").destination.value_or("/");
+    Walk walk_state { .risky = mounts_that_could_hang(mounts) };
+    walk(place, target, walk_state);
     return place;
 }
 
@@ -103,6 +121,29 @@ MountTable mounts_at(std::span<std::string const> targets)
 std::string mount_place(std::string const& target)
 {
     return resolve(target, system_mounts().value_or(MountTable {}));
+}
+
+std::string nearest_local_folder(std::string const& target)
+{
+    auto const mounts = system_mounts().value_or(MountTable {});
+    auto const place = resolve(target, mounts);
+    std::unordered_set<std::string_view> mount_points;
+    for (auto const& mount : mounts)
+        mount_points.insert(mount.target);
+
+    // The place has no link in it, so each of its ancestors is the folder that it names, and nothing is below one that
+    // is missing.
+    std::string nearest = ".";
+    for (size_t end = 1; end <= place.size();) {
+        auto ancestor = place.substr(0, end);
+        if (mount_points.contains(ancestor) || !inspect(ancestor))
+            break;
+        nearest = std::move(ancestor);
+        if (end == place.size())
+            break;
+        end = std::min(place.find('/', end + 1), place.size());
+    }
+    return nearest;
 }
 
 std::string mount_argument(std::string const& target)

@@ -2,6 +2,7 @@
 
 #include "base/lower_case.hpp"
 #include "platform/environment.hpp"
+#include "platform/files.hpp"
 #include "platform/net_use.hpp"
 #include "platform/windows/win32.hpp"
 #include "platform/winfsp.hpp"
@@ -95,6 +96,30 @@ std::vector<MountRecord> mounts_at(std::span<std::string const> targets)
 std::string mount_place(std::string const& target)
 {
     return lower_case(full_path(target));
+}
+
+std::string nearest_local_folder(std::string const& target)
+{
+    // Nothing can be there, and a path too long for the system would be cut short by it.
+    if (!paths.fits_limit(target))
+        return ".";
+    // The device of a network drive is its redirector's, which other redirectors may name in their own way.
+    auto const is_remote_drive
+        = [](std::string const& drive) { return GetDriveTypeW(to_wide(drive + "\\").c_str()) == DRIVE_REMOTE; };
+    auto const full = full_path(target.empty() ? "." : target);
+    auto const parts = paths.parse(full);
+    auto const local_places = count_local_places(full, read_link, is_remote_drive);
+
+    std::string nearest = ".";
+    auto place = std::string(parts.prefix) + "\\";
+    for (size_t index = 0; index < local_places; ++index) {
+        if (index > 0)
+            place = paths.join(place, parts.names[index - 1]);
+        if (!inspect(place))
+            break;
+        nearest = place;
+    }
+    return nearest;
 }
 
 std::string mount_argument(std::string const& target)

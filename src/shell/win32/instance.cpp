@@ -41,11 +41,31 @@ Result<std::optional<InstanceClaim>> InstanceClaim::claim(std::string_view ident
 {
     // "Local" is the namespace of the session, so each user who is signed in has an instance of their own.
     auto const name = platform::to_wide(fmt::format("Local\\{}", identifier));
-    auto* const mutex = CreateMutexW(nullptr, FALSE, name.c_str());
-    auto const error = GetLastError();
-    auto owned = TRY(platform::own(mutex).or_explain("Failed to create the mutex of the single instance: {}"));
-    if (error != ERROR_ALREADY_EXISTS)
-        return InstanceClaim(std::move(owned));
+    auto const create_failure = [](DWORD error) {
+        return failure(
+            "Failed to create the mutex of the single instance: {}", platform::system_failure(error).error());
+    };
+
+    // An instance with more rights, one run as an administrator, holds a mutex that this one may only open, and only
+    // to wait on. That instance may end meanwhile, and leave the mutex to be created after all.
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        auto* const mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+        auto const error = GetLastError();
+        if (mutex != nullptr && error != ERROR_ALREADY_EXISTS)
+            return InstanceClaim(TRY(platform::own(mutex)));
+        if (mutex != nullptr)
+            CloseHandle(mutex);
+        else if (error != ERROR_ACCESS_DENIED)
+            return create_failure(error);
+        else if (auto const opened = platform::own(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str())); !opened) {
+            auto const open_error = GetLastError();
+            if (open_error == ERROR_FILE_NOT_FOUND && attempt < attempts)
+                continue;
+            return create_failure(open_error == ERROR_FILE_NOT_FOUND ? error : open_error);
+        }
+        break;
+    }
 
     TRY(ask_to_show(identifier, window_class).or_explain("Velto is already running, but did not answer: {}"));
     return std::nullopt;

@@ -79,8 +79,9 @@ public:
     void hide_window() override { m_window.hide(); }
     bool is_window_visible() const override { return m_window.is_visible(); }
 
-    /// The notification area is part of every taskbar, and an icon that it keeps out of sight is in its overflow.
-    bool is_tray_shown() const override { return true; }
+    /// An icon that the notification area keeps out of sight is in its overflow, where the user finds it too. One that
+    /// it refused, or that waits for a taskbar to start, is nowhere.
+    bool is_tray_shown() const override { return m_tray.is_shown(); }
 
     Result<> create_tray_icon(std::string_view /*id*/, std::vector<MenuItem> items) override
     {

@@ -98,6 +98,7 @@ void Tray::remove()
 {
     if (m_is_menu_open)
         EndMenu();
+    m_is_shown = false;
     if (std::exchange(m_is_wanted, false))
         Shell_NotifyIconW(NIM_DELETE, &m_icon);
 }
@@ -119,8 +120,9 @@ bool Tray::add_to_taskbar()
 {
     // The icon may be there already: a busy taskbar adds it after the call has timed out, and one whose scale has
     // changed announces itself as new.
-    return (Shell_NotifyIconW(NIM_ADD, &m_icon) || Shell_NotifyIconW(NIM_MODIFY, &m_icon))
+    m_is_shown = (Shell_NotifyIconW(NIM_ADD, &m_icon) || Shell_NotifyIconW(NIM_MODIFY, &m_icon))
         && Shell_NotifyIconW(NIM_SETVERSION, &m_icon);
+    return m_is_shown;
 }
 
 void Tray::open_menu(POINT anchor)

@@ -24,6 +24,9 @@ public:
     /// Shows a balloon from the icon, which newer versions of Windows turn into a notification.
     void notify(DWORD icon, std::string_view title, std::string_view body);
 
+    /// Whether the notification area took the icon, the last time that it was offered.
+    bool is_shown() const { return m_is_shown; }
+
     /// A menu that is open stays as it is.
     void set_menu(std::vector<MenuItem> items) { m_items = std::move(items); }
 
@@ -37,6 +40,7 @@ private:
     NOTIFYICONDATAW m_icon {};
     UINT m_taskbar_created = RegisterWindowMessageW(L"TaskbarCreated");
     bool m_is_wanted = false;
+    bool m_is_shown = false;
     bool m_is_menu_open = false;
 
     /// Not the main window, which would come to the front with the menu; and not a message-only one, which would not
