@@ -41,8 +41,8 @@ bool is_waiting(std::string const& record_path)
 
 Result<uint64_t> count_waiting_in(std::string const& folder, int depth)
 {
-    auto const names = TRY(
-        platform::list_directory(folder).or_explain("rclone's cache '{}' could not be read: {}", folder));
+    auto const names
+        = TRY(platform::list_directory(folder).or_explain("rclone's cache '{}' could not be read: {}", folder));
     uint64_t count = 0;
     for (auto const& name : names) {
         auto const path = platform::paths.join(folder, name);
@@ -87,8 +87,8 @@ Result<uint64_t> count_cached_uploads(MountProfile const& profile)
         remotes.push_back(remote_name(row.kind, profile.id));
 
     uint64_t count = 0;
-    auto const folders = TRY(
-        platform::list_directory(records).or_explain("rclone's cache '{}' could not be read: {}", records));
+    auto const folders
+        = TRY(platform::list_directory(records).or_explain("rclone's cache '{}' could not be read: {}", records));
     for (auto const& folder : folders) {
         if (std::ranges::any_of(remotes, [&](auto const& remote) { return is_folder_of(folder, remote); }))
             count += TRY(count_waiting_in(platform::paths.join(records, folder), 0));

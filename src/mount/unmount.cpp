@@ -236,9 +236,8 @@ Result<> check_no_cached_uploads(MountProfile const& profile)
 {
     auto const waiting = count_cached_uploads(profile);
     if (!waiting)
-        return failure(
-            "Profile '{}' was not deleted: its uploads in rclone's cache could not be counted: {}", profile.name,
-            waiting.error());
+        return failure("Profile '{}' was not deleted: its uploads in rclone's cache could not be counted: {}",
+            profile.name, waiting.error());
     if (*waiting > 0)
         return failure("Profile '{}' was not deleted: {} upload(s) wait in rclone's cache. Mount the profile once so "
                        "that they are sent.",

@@ -128,7 +128,10 @@ export const messagePatterns: [RegExp, TextKey][] = [
     /^Profile '(?<name>.+)' was not deleted: its uploads in rclone's cache could not be counted: (?<error>.+)$/,
     'errors.deleteCacheUnreadable',
   ],
-  [/^Profile '(?<name>.+)' is still mounted at '(?<target>.+)'\. Unmount it first\.$/, 'errors.mountedElsewhere'],
+  [
+    /^Profile '(?<name>.+)' is still mounted at '(?<target>.+)'\. Unmount it first\.$/,
+    'errors.mountedElsewhere',
+  ],
   [
     /^Unmount completed, but (?<count>.+) upload\(s\) are still waiting; they will be sent at the next mount\.$/,
     'action.message.unmountUploadsWaiting',

@@ -102,7 +102,8 @@ export const messages: typeof english = {
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 업로드 {{count}}개가 rclone 캐시에서 대기 중입니다. 전송되도록 프로파일을 한 번 마운트하세요.",
     deleteCacheUnreadable:
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. rclone 캐시의 업로드를 셀 수 없었습니다: {{error}}",
-    mountedElsewhere: "프로파일 '{{name}}'은(는) 아직 '{{target}}'에 마운트되어 있습니다. 먼저 언마운트하세요.",
+    mountedElsewhere:
+      "프로파일 '{{name}}'은(는) 아직 '{{target}}'에 마운트되어 있습니다. 먼저 언마운트하세요.",
     profileNameRequired: '프로파일 이름을 입력하세요.',
     targetRequired: '대상 경로를 입력하세요.',
     targetNotAbsolute: '대상에는 /home/you/Drive 같은 전체 경로를 입력하세요.',
