@@ -4,10 +4,7 @@
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/read_file.hpp"
-#include "profiles/kinds.hpp"
 #include "profiles/remote_names.hpp"
-
-#include <algorithm>
 
 namespace velto {
 
@@ -79,18 +76,15 @@ std::string rclone_cache_dir(MountProfile const& profile)
 Result<uint64_t> count_cached_uploads(MountProfile const& profile)
 {
     auto const records = platform::paths.join(rclone_cache_dir(profile), "vfsMeta");
-    if (platform::is_missing(records))
+    auto const remote = remote_name(profile.kind, profile.id);
+    if (remote.empty() || platform::is_missing(records))
         return 0;
-
-    Strings remotes;
-    for (auto const& row : supported_kinds())
-        remotes.push_back(remote_name(row.kind, profile.id));
 
     uint64_t count = 0;
     auto const folders
         = TRY(platform::list_directory(records).or_explain("rclone's cache '{}' could not be read: {}", records));
     for (auto const& folder : folders) {
-        if (std::ranges::any_of(remotes, [&](auto const& remote) { return is_folder_of(folder, remote); }))
+        if (is_folder_of(folder, remote))
             count += TRY(count_waiting_in(platform::paths.join(records, folder), 0));
     }
     return count;

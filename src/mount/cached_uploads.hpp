@@ -13,8 +13,8 @@ namespace velto {
 /// rclone chooses by itself, since it is given no other.
 std::string rclone_cache_dir(MountProfile const&);
 
-/// The files that rclone has written for the profile's remotes, under every kind, and not yet sent. rclone sends them
-/// at the remote's next mount, and never once the remote is gone.
+/// The files that rclone has written for the profile's remote and not yet sent. rclone sends them at the remote's next
+/// mount, which is the profile's, and never once the remote is gone.
 Result<uint64_t> count_cached_uploads(MountProfile const&);
 
 }

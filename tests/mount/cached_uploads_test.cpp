@@ -40,7 +40,7 @@ TEST_F(CachedUploads, FindsTheCacheWhereRcloneLooks)
     EXPECT_EQ(rclone_cache_dir(profile_with(R"("options":"--cache-dir=/given")")), "/given");
 }
 
-TEST_F(CachedUploads, CountsTheDirtyFilesOfTheProfilesRemotesUnderEveryKind)
+TEST_F(CachedUploads, CountsTheDirtyFilesOfTheProfilesRemote)
 {
     auto const profile = profile_with(R"("id":"p1", "kind":"velto")");
     EXPECT_EQ(count_cached_uploads(profile).value(), 0) << "no cache at all";
@@ -51,7 +51,7 @@ TEST_F(CachedUploads, CountsTheDirtyFilesOfTheProfilesRemotesUnderEveryKind)
              { "user cache/rclone/vfsMeta/velto-p1/folder/deeper/b.txt", true },
              { "user cache/rclone/vfsMeta/velto-p1/folder/sent.txt", false },
              { "user cache/rclone/vfsMeta/velto-p1{ITLr7}/c.txt", true },
-             { "user cache/rclone/vfsMeta/tessaro-p1/since/its/kind/changed.txt", true },
+             { "user cache/rclone/vfsMeta/tessaro-p1/of/another/kind.txt", true },
              { "user cache/rclone/vfsMeta/velto-p10/another/profile.txt", true },
              { "user cache/rclone/vfsMeta/velto-p1x{ITLr7}/another/profile.txt", true },
              { "user cache/rclone/vfs/velto-p1/folder/data.txt", true },
@@ -59,7 +59,7 @@ TEST_F(CachedUploads, CountsTheDirtyFilesOfTheProfilesRemotesUnderEveryKind)
         write(name, record(dirty));
     write("user cache/rclone/vfsMeta/velto-p1/broken.txt", "{\"Dirty\":");
 
-    EXPECT_EQ(count_cached_uploads(profile).value(), 4);
+    EXPECT_EQ(count_cached_uploads(profile).value(), 3);
     EXPECT_EQ(count_cached_uploads(profile_with(R"("id":"p2")")).value(), 0);
 }
 
