@@ -253,8 +253,7 @@ Result<> unmount_mounted_profile(Context const& context, MountProfile const& pro
         return check_no_cached_uploads(profile);
     // Its rclone may come back, or leave its uploads in the cache for the next mount: either needs the remote.
     if (!mount->answers)
-        return failure("Profile '{}' was not deleted: its mount at '{}' does not answer. Unmount it, or mount the "
-                       "profile again, first.",
+        return failure("Profile '{}' was not deleted: its mount at '{}' does not answer. Unmount it first.",
             profile.name, mount->mounted.target);
     auto const& mounted = mount->mounted;
 

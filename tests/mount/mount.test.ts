@@ -426,7 +426,7 @@ describe.concurrent('nothing is lost when', () => {
 
     const deleted = app.call('delete_profile', { id });
     const refused = expect(deleted).rejects.toThrow(
-      `Profile 'Photos' was not deleted: its mount at '${target}' does not answer. Unmount it, or mount the profile again, first.`,
+      `Profile 'Photos' was not deleted: its mount at '${target}' does not answer. Unmount it first.`,
     );
     await app.call('load_dashboard');
     if (signal === 'SIGSTOP') expect(await isPending(deleted)).toBe(true);

@@ -117,7 +117,7 @@ export const messagePatterns: [RegExp, TextKey][] = [
     'errors.deleteUnmountFailed',
   ],
   [
-    /^Profile '(?<name>.+)' was not deleted: its mount at '(?<target>.+)' does not answer\. Unmount it, or mount the profile again, first\.$/,
+    /^Profile '(?<name>.+)' was not deleted: its mount at '(?<target>.+)' does not answer\. Unmount it first\.$/,
     'errors.deleteMountSilent',
   ],
   [

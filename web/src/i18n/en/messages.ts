@@ -95,7 +95,7 @@ export const messages = {
       "Profile '{{name}}' was not deleted: rclone could not be asked about its uploads, so its mount stays.",
     deleteUnmountFailed: "Profile '{{name}}' was not deleted: its mount could not be ended: {{error}}",
     deleteMountSilent:
-      "Profile '{{name}}' was not deleted: its mount at '{{target}}' does not answer. Unmount it, or mount the profile again, first.",
+      "Profile '{{name}}' was not deleted: its mount at '{{target}}' does not answer. Unmount it first.",
     deleteCachedUploads:
       "Profile '{{name}}' was not deleted: {{count}} upload(s) wait in rclone's cache. Mount the profile once so that they are sent.",
     deleteCacheUnreadable:

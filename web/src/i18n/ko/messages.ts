@@ -97,7 +97,7 @@ export const messages: typeof english = {
     deleteUnmountFailed:
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 마운트를 해제할 수 없었습니다: {{error}}",
     deleteMountSilent:
-      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. '{{target}}'의 마운트가 응답하지 않습니다. 먼저 언마운트하거나 프로파일을 다시 마운트하세요.",
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. '{{target}}'의 마운트가 응답하지 않습니다. 먼저 언마운트하세요.",
     deleteCachedUploads:
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 업로드 {{count}}개가 rclone 캐시에서 대기 중입니다. 전송되도록 프로파일을 한 번 마운트하세요.",
     deleteCacheUnreadable:
