@@ -10,7 +10,7 @@ Result<DashboardPayload> dashboard_payload(
 {
     DashboardPayload payload { .action = std::move(action), .focus_profile_id = std::move(focus_id) };
     payload.profiles = TRY(read_profiles(context));
-    payload.mounts = TRY(read_mount_table(payload.profiles));
+    payload.mounts = TRY(read_mount_table(context, payload.profiles));
     payload.agent_session_sync = agent_session_sync_status(payload.mounts, payload.profiles);
 
     if (payload.focus_profile_id) {

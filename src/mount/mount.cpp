@@ -172,11 +172,26 @@ Result<std::string> start_mount_on_any_rclone(Context const& context, MountProfi
     return command.display_line();
 }
 
+/// The profile's rclone, still serving the place where the profile was mounted before its target was edited, holds the
+/// port, and a second one would only say that the address is in use.
+Result<> check_not_mounted_elsewhere(Context const& context, MountProfile const& profile)
+{
+    auto const place = last_mount_place(context, profile);
+    if (!place || *place == platform::mount_place(profile.target) || !platform::is_mounted(*place))
+        return {};
+    auto elsewhere = profile;
+    elsewhere.target = *place;
+    if (identify_rc_server(context, elsewhere) != RcServer::Own)
+        return {};
+    return failure("Profile '{}' is still mounted at '{}'. Unmount it first.", profile.name, *place);
+}
+
 Result<Completed> mount_claimed(Context const& context, MountProfile const& profile)
 {
     auto const command = TRY(mount_command_for_app(context, profile));
     ActionReport report { .kind = "mount", .target = profile.target, .command = command.display_line() };
     if (!platform::is_mounted(profile.target)) {
+        TRY(check_not_mounted_elsewhere(context, profile));
         report.command = TRY(start_mount_on_any_rclone(context, profile, command));
         report.message = fmt::format("Mounted '{}'.", profile.name);
     } else if (identify_rc_server(context, profile) == RcServer::Own) {

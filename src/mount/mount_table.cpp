@@ -1,19 +1,23 @@
 #include "mount/mount_table.hpp"
 
 #include "base/json.hpp"
+#include "mount/mount_files.hpp"
 
 #include <algorithm>
 
 namespace velto {
 
-Result<MountTable> read_mount_table(std::span<MountProfile const> profiles)
+Result<MountTable> read_mount_table(std::span<MountProfile const> profiles, std::span<std::string const> other_places)
 {
     Strings targets;
     for (auto const& profile : profiles)
         targets.push_back(profile.target);
+    // Not every system lists every mount, so each place is looked at by itself.
+    Strings places = targets;
+    places.insert(places.end(), other_places.begin(), other_places.end());
 
     auto table = TRY(platform::system_mounts());
-    for (auto& mount : platform::mounts_at(targets)) {
+    for (auto& mount : platform::mounts_at(places)) {
         if (lists_target(table, mount.target))
             continue;
 
@@ -27,6 +31,16 @@ Result<MountTable> read_mount_table(std::span<MountProfile const> profiles)
             table.push_back(std::move(mount));
     }
     return table;
+}
+
+Result<MountTable> read_mount_table(Context const& context, std::span<MountProfile const> profiles)
+{
+    Strings places;
+    for (auto const& profile : profiles) {
+        if (auto place = last_mount_place(context, profile); place && *place != platform::mount_place(profile.target))
+            places.push_back(std::move(*place));
+    }
+    return read_mount_table(profiles, places);
 }
 
 bool lists_target(MountTable const& table, std::string_view target)

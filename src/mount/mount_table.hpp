@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/context.hpp"
 #include "platform/mounts.hpp"
 #include "profiles/profile.hpp"
 
@@ -10,7 +11,10 @@ using MountTable = std::vector<MountRecord>;
 
 /// The system's mounts. One that a profile's target names appears under that target exactly as it is stored, so that
 /// everything else can compare texts.
-Result<MountTable> read_mount_table(std::span<MountProfile const>);
+Result<MountTable> read_mount_table(std::span<MountProfile const>, std::span<std::string const> other_places = {});
+
+/// With the places where the profiles were last mounted, since a target may have been edited while its mount runs.
+Result<MountTable> read_mount_table(Context const&, std::span<MountProfile const>);
 
 bool lists_target(MountTable const&, std::string_view target);
 

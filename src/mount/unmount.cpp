@@ -1,9 +1,11 @@
 #include "mount/unmount.hpp"
 
 #include "base/json.hpp"
+#include "mount/cached_uploads.hpp"
 #include "mount/mount_files.hpp"
 #include "mount/remote_control.hpp"
 #include "platform/mounts.hpp"
+#include "profiles/normalize.hpp"
 #include "profiles/store.hpp"
 
 #include <algorithm>
@@ -20,6 +22,11 @@ constexpr auto uploads_unknown
     = "Unmount completed, but rclone could not be asked about uploads; any that wait will be "
       "sent at the next mount.";
 
+/// Without a profile, nothing of ours would ever mount the remote again.
+constexpr auto uploads_unknown_without_profile
+    = "Unmount completed, but rclone could not be asked about uploads, and no profile belongs to this mount to send "
+      "any that wait.";
+
 /// Asks until the answer is yes, the time is up or the application quits. Other commands run between the questions.
 template<typename Question>
 bool wait_until(Context const& context, std::chrono::milliseconds time_limit, Question const& is_so)
@@ -33,7 +40,15 @@ bool wait_until(Context const& context, std::chrono::milliseconds time_limit, Qu
     return true;
 }
 
-std::optional<MountProfile> owner_of_mount(Context const& context, std::string const& target)
+/// Whether the profile's target is the place, or its mount was last made there.
+bool has_place(Context const& context, MountProfile const& profile, std::string const& place)
+{
+    return platform::mount_place(profile.target) == place || last_mount_place(context, profile) == place;
+}
+
+/// The profile whose own rclone serves the mount at the target. The one that asks is not asked about again.
+std::optional<MountProfile> owner_of_mount(
+    Context const& context, std::string const& target, std::string_view asking_id = {})
 {
     if (!platform::is_mounted(target))
         return std::nullopt;
@@ -41,9 +56,37 @@ std::optional<MountProfile> owner_of_mount(Context const& context, std::string c
     // A damaged list of profiles must not keep the user from unmounting.
     auto const place = platform::mount_place(target);
     for (auto& profile : read_profiles(context).value_or(Profiles {})) {
-        if (platform::mount_place(profile.target) != place && last_mount_place(context, profile) != place)
+        if ((!asking_id.empty() && profile.id == asking_id) || !has_place(context, profile, place))
             continue;
         profile.target = target; // It may have been edited since the profile was mounted.
+        if (identify_rc_server(context, profile) == RcServer::Own)
+            return profile;
+    }
+    return std::nullopt;
+}
+
+/// The place where a profile with this target was mounted, when its target has been edited since: the page asks to
+/// unmount a profile by its target as it is now.
+std::optional<std::string> moved_mount_place(Context const& context, std::string const& target)
+{
+    auto const place = platform::mount_place(target);
+    for (auto const& profile : read_profiles(context).value_or(Profiles {})) {
+        auto const last_place = last_mount_place(context, profile);
+        if (platform::mount_place(profile.target) == place && last_place && *last_place != place
+            && platform::is_mounted(*last_place))
+            return last_place;
+    }
+    return std::nullopt;
+}
+
+/// The profile with this target whose own rclone still serves the place where it was mounted before.
+std::optional<MountProfile> moved_owner(Context const& context, std::string const& target, std::string const& moved)
+{
+    auto const place = platform::mount_place(target);
+    for (auto& profile : read_profiles(context).value_or(Profiles {})) {
+        if (platform::mount_place(profile.target) != place || last_mount_place(context, profile) != moved)
+            continue;
+        profile.target = moved;
         if (identify_rc_server(context, profile) == RcServer::Own)
             return profile;
     }
@@ -78,10 +121,10 @@ std::optional<uint64_t> drain_uploads(Context const& context, MountProfile const
 }
 
 /// What the user should know of an unmount that went well.
-std::string completed_message(std::optional<uint64_t> pending)
+std::string completed_message(std::optional<uint64_t> pending, bool has_profile)
 {
     if (!pending)
-        return uploads_unknown;
+        return has_profile ? uploads_unknown : uploads_unknown_without_profile;
     if (*pending > 0)
         return fmt::format(
             "Unmount completed, but {} upload(s) are still waiting; they will be sent at the next mount.", *pending);
@@ -100,15 +143,19 @@ Result<DisplayedRun> unmount_through_system(Context const& context, std::string 
 struct Unmounted {
     DisplayedRun run;
     std::optional<uint64_t> pending;
+    bool has_profile = true; ///< A profile of ours would mount the remote again, and send what it left.
 };
 
 /// For a mount whose rclone cannot be asked, because it has died or its profile is gone, and for all that is not ours.
 Result<Unmounted> unmount_ownerless(Context const& context, std::string const& target)
 {
     auto const mounts = platform::mounts_at({ &target, 1 });
+    auto const place = platform::mount_place(target);
     auto run = TRY(unmount_through_system(context, target));
     bool const was_rclone = !mounts.empty() && mounts.front().fs_type.contains("rclone");
-    return Unmounted { std::move(run), was_rclone ? std::nullopt : std::optional<uint64_t>(0) };
+    bool const has_profile = std::ranges::any_of(read_profiles(context).value_or(Profiles {}),
+        [&](MountProfile const& profile) { return has_place(context, profile, place); });
+    return Unmounted { std::move(run), was_rclone ? std::nullopt : std::optional<uint64_t>(0), has_profile };
 }
 
 Result<DisplayedRun> unmount_through_rclone(Context const& context, MountProfile const& profile)
@@ -158,29 +205,60 @@ Result<Unmounted> unmount_profile(Context const& context, MountProfile const& pr
     return Unmounted { TRY(end_mount(context, profile)), pending };
 }
 
-/// The profile as it is mounted, at the target that its mount has.
-std::optional<MountProfile> mounted_profile(Context const& context, MountProfile const& profile)
+/// The profile as it is mounted, at the target that its mount has, and whether its rclone answers there.
+struct MountOfProfile {
+    MountProfile mounted;
+    bool answers;
+};
+
+/// A mount at the profile's target or last place that does not answer may be the profile's own, whose rclone has died
+/// or hangs. Only another profile's mount there is known not to be.
+std::optional<MountOfProfile> mount_of_profile(Context const& context, MountProfile const& profile)
 {
-    for (auto const& place : { std::optional(profile.target), last_mount_place(context, profile) }) {
-        if (!place || !platform::is_mounted(*place))
+    auto const place = platform::mount_place(profile.target);
+    auto const last_place = last_mount_place(context, profile);
+    std::optional<MountOfProfile> silent;
+    for (auto const& target : { std::optional(profile.target), last_place != place ? last_place : std::nullopt }) {
+        if (!target || !platform::is_mounted(*target))
             continue;
         auto mounted = profile;
-        mounted.target = *place;
+        mounted.target = *target;
         if (identify_rc_server(context, mounted) == RcServer::Own)
-            return mounted;
+            return MountOfProfile { std::move(mounted), true };
+        if (!silent && !owner_of_mount(context, *target, profile.id))
+            silent = MountOfProfile { std::move(mounted), false };
     }
-    return std::nullopt;
+    return silent;
+}
+
+/// Uploads that an earlier unmount left behind are sent only by a mount of the profile's remote.
+Result<> check_no_cached_uploads(MountProfile const& profile)
+{
+    auto const waiting = count_cached_uploads(profile);
+    if (!waiting)
+        return failure("Profile '{}' was not deleted: its uploads in rclone's cache could not be counted: {}",
+            profile.name, waiting.error());
+    if (*waiting > 0)
+        return failure("Profile '{}' was not deleted: {} upload(s) wait in rclone's cache. Mount the profile once so "
+                       "that they are sent.",
+            profile.name, *waiting);
+    return {};
 }
 
 /// The claims are held.
 Result<> unmount_mounted_profile(Context const& context, MountProfile const& profile)
 {
-    auto const mounted = mounted_profile(context, profile);
-    if (!mounted)
-        return {};
+    auto const mount = mount_of_profile(context, profile);
+    if (!mount)
+        return check_no_cached_uploads(profile);
+    // Its rclone may come back, or leave its uploads in the cache for the next mount: either needs the remote.
+    if (!mount->answers)
+        return failure("Profile '{}' was not deleted: its mount at '{}' does not answer. Unmount it first.",
+            profile.name, mount->mounted.target);
+    auto const& mounted = mount->mounted;
 
     // Once its remote is gone, rclone could never send them.
-    auto const pending = TRY(wait_for_uploads(context, *mounted));
+    auto const pending = TRY(wait_for_uploads(context, mounted));
     if (!pending)
         return failure("Profile '{}' was not deleted: rclone could not be asked about its uploads, so its mount "
                        "stays.",
@@ -189,13 +267,39 @@ Result<> unmount_mounted_profile(Context const& context, MountProfile const& pro
         return failure("Profile '{}' was not deleted: {} upload(s) are still waiting, so its mount stays to send them.",
             profile.name, *pending);
 
-    auto const run = TRY(end_mount(context, *mounted));
+    auto const run = TRY(end_mount(context, mounted));
     if (!run.outcome.success()) {
         auto const reason = on_one_line(run.outcome.standard_error);
         return failure("Profile '{}' was not deleted: its mount could not be ended: {}", profile.name,
             reason.empty() ? fmt::format("exit code {}", run.outcome.code) : reason);
     }
-    return {};
+    return check_no_cached_uploads(profile);
+}
+
+/// The claims are held.
+Result<Completed> unmount_claimed(Context const& context, std::string const& target, std::optional<std::string> moved)
+{
+    auto owner = owner_of_mount(context, target);
+    if (!owner && moved && !platform::is_mounted(target))
+        owner = moved_owner(context, target, *moved);
+    auto const unmounted = owner ? unmount_profile(context, *owner) : unmount_ownerless(context, target);
+    auto const report = [&]() -> Result<Completed> {
+        auto const& [run, pending, has_profile] = TRY(unmounted);
+        auto const profiles = TRY(read_profiles(context));
+        auto const focus = std::ranges::find(profiles, target, &MountProfile::target);
+        return Completed {
+            .focus_id = focus == profiles.end() ? std::nullopt : std::optional(focus->id),
+            .report = {
+                .kind = "unmount",
+                .target = target,
+                .command = run.display_line,
+                .outcome = run.outcome,
+                .message = run.outcome.success() ? completed_message(pending, has_profile) : "Unmount failed.",
+                .asks_attention = run.outcome.success() && pending != std::optional<uint64_t>(0),
+            },
+        };
+    }();
+    return owner ? remote_alias(*owner).apply(report) : report;
 }
 
 }
@@ -218,27 +322,19 @@ Result<Completed> unmount_target(Context const& context, std::string_view raw_ta
     std::string const target(trim(raw_target));
     if (target.empty())
         return failure("Target path is required.");
+    // A relative one would be taken from wherever Velto happened to be started.
+    TRY(check_target(target));
 
-    auto const claim = context.queue.claim(platform::mount_place(target));
-    auto const owner = owner_of_mount(context, target);
-    auto const unmounted = owner ? unmount_profile(context, *owner) : unmount_ownerless(context, target);
-    auto const report = [&]() -> Result<Completed> {
-        auto const& [run, pending] = TRY(unmounted);
-        auto const profiles = TRY(read_profiles(context));
-        auto const focus = std::ranges::find(profiles, target, &MountProfile::target);
-        return Completed {
-            .focus_id = focus == profiles.end() ? std::nullopt : std::optional(focus->id),
-            .report = {
-                .kind = "unmount",
-                .target = target,
-                .command = run.display_line,
-                .outcome = run.outcome,
-                .message = run.outcome.success() ? completed_message(pending) : "Unmount failed.",
-                .asks_attention = run.outcome.success() && pending != std::optional<uint64_t>(0),
-            },
-        };
-    }();
-    return owner ? remote_alias(*owner).apply(report) : report;
+    // A profile whose target was edited while it was mounted is unmounted where its mount is. Both places are claimed
+    // in the order in which a delete claims them.
+    auto const place = platform::mount_place(target);
+    auto const moved = platform::is_mounted(target) ? std::nullopt : moved_mount_place(context, target);
+    auto const claim = context.queue.claim(std::min(place, moved.value_or(place)));
+    if (moved) {
+        auto const claim_of_other_place = context.queue.claim(std::max(place, *moved));
+        return unmount_claimed(context, target, moved);
+    }
+    return unmount_claimed(context, target, moved);
 }
 
 }

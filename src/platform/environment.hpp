@@ -26,4 +26,8 @@ Result<std::string> config_home();
 /// The user's own rclone configuration file, where rclone looks for it by default.
 std::optional<std::string> default_rclone_config(std::optional<std::string> const& home);
 
+/// Where rclone keeps its cache when neither its options nor RCLONE_CACHE_DIR name a folder: the user's cache folder,
+/// found as rclone finds it, or else the temporary folder.
+std::string default_rclone_cache_dir();
+
 }

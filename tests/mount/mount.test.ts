@@ -1,3 +1,4 @@
+import { spawnSync } from 'node:child_process';
 import {
   existsSync,
   mkdirSync,
@@ -212,6 +213,41 @@ describe.concurrent('a mount', () => {
 
     await app.call('unmount_target', profile);
     expect((await app.act('mount_profile', profile)).message).toBe("Mounted 'Photos'.");
+  });
+
+  test('is ended where it was made, after its target was edited', async ({ user }) => {
+    const app = user.start();
+    const profile = await user.mount(app, await startWebDav(user));
+    const second = user.path('second');
+    await app.call('save_profile', { profile: { ...profile, target: second } });
+
+    await expect(app.call('mount_profile', { id: profile.id })).rejects.toThrow(
+      `Profile 'Photos' is still mounted at '${profile.target}'. Unmount it first.`,
+    );
+    const unmounted = await app.call('unmount_target', { target: second });
+    expect(unmounted.focusProfileId).toBe(profile.id);
+    expect(unmounted.action).toMatchObject({
+      target: second,
+      command: `fusermount3 -u '${profile.target}'`,
+      message: 'Unmount completed.',
+    });
+    expect(user.mounts()).toEqual([]);
+    expect((await app.act('mount_profile', { id: profile.id })).message).toBe("Mounted 'Photos'.");
+    expect(user.mounts()).toEqual([second]);
+  });
+
+  test('that no profile owns is unmounted without a promise for its uploads', async ({ user }) => {
+    const app = user.start();
+    const target = user.folder('by hand');
+    user.spawn('rclone', ['mount', user.folder('source'), target]);
+    await until('the mount', () => user.mounts().length === 1);
+
+    expect(await app.act('unmount_target', { target })).toMatchObject({
+      success: true,
+      message:
+        'Unmount completed, but rclone could not be asked about uploads, and no profile belongs to this mount to send any that wait.',
+    });
+    expect(user.mounts()).toEqual([]);
   });
 
   test('stays while it is busy', async ({ user }) => {
@@ -442,6 +478,56 @@ describe.concurrent('nothing is lost when', () => {
     expect(readFileSync(server.fileOf('more.txt'), 'utf8')).toBe('and this');
     expect(user.mounts()).toEqual([]);
     expect(user.readConfig('rclone.conf')).not.toContain(id);
+  });
+
+  test.for([
+    { signal: 'SIGKILL', comeRight: (target: string) => spawnSync('fusermount3', ['-u', target]) },
+    { signal: 'SIGSTOP', comeRight: (_: string, pid: number) => process.kill(pid, 'SIGCONT') },
+  ] as const)('a profile is deleted whose rclone got $signal', async ({ signal, comeRight }, { user }) => {
+    const app = user.start();
+    const server = await startWebDav(user);
+    const { id, target } = await user.mount(app, server);
+    const [rclone] = user.rclone('mount');
+    process.kill(rclone.pid, signal);
+
+    const deleted = app.call('delete_profile', { id });
+    const refused = expect(deleted).rejects.toThrow(
+      `Profile 'Photos' was not deleted: its mount at '${target}' does not answer. Unmount it first.`,
+    );
+    await app.call('load_dashboard');
+    if (signal === 'SIGSTOP') expect(await isPending(deleted)).toBe(true);
+    await refused;
+    expect(user.mounts()).toEqual([target]);
+    expect((await app.call('load_dashboard')).profiles.map((kept) => kept.id)).toEqual([id]);
+    expect(user.readConfig('rclone.conf')).toContain(id);
+
+    comeRight(target, rclone.pid);
+    expect(await app.act('delete_profile', { id })).toMatchObject({ message: `Deleted profile '${id}'.` });
+    expect(user.mounts()).toEqual([]);
+    expect(user.readConfig('rclone.conf')).not.toContain(id);
+  });
+
+  test('a profile is deleted whose uploads an earlier unmount left in the cache', async ({ user }) => {
+    const app = user.start({ timeLimits: { uploads: 2000 } });
+    const server = await startWebDav(user);
+    const { id, target } = await user.mount(app, server);
+    expect(readdirSync(target)).toEqual([]);
+    await server.stop();
+    await writeFile(join(target, 'late.txt'), 'worth keeping');
+    expect((await app.act('unmount_target', { target })).message).toBe(
+      'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
+    );
+
+    await server.start();
+    await expect(app.call('delete_profile', { id })).rejects.toThrow(
+      "Profile 'Photos' was not deleted: 1 upload(s) wait in rclone's cache. Mount the profile once so that they are sent.",
+    );
+    expect(user.readConfig('rclone.conf')).toContain(id);
+    await app.call('mount_profile', { id });
+    const onServer = () => readFile(server.fileOf('late.txt'), 'utf8').catch(() => '');
+    await until('the upload', async () => (await onServer()) === 'worth keeping');
+    expect(await app.act('delete_profile', { id })).toMatchObject({ message: `Deleted profile '${id}'.` });
+    expect(user.mounts()).toEqual([]);
   });
 
   test('a profile is deleted whose mount cannot be ended', async ({ user }) => {

@@ -165,6 +165,19 @@ test('a mount is still ended after its profile has been given another target', a
   expect(programs.mounts.size).toBe(0);
 });
 
+test('a mount is listed and ended where it was made, when its profile has another target', async () => {
+  await connectAndMount('photos', 'X:');
+  await app.call('save_profile', { profile: { id: 'photos', name: 'photos', kind: 'velto', target: 'Y:' } });
+  expect(await mountedTargets()).toEqual(['N:', 'x:']);
+  await expect(mount('photos')).rejects.toThrow(
+    "Profile 'photos' is still mounted at 'x:'. Unmount it first.",
+  );
+
+  expect(await unmount('Y:')).toMatchObject({ success: true, command: expect.stringContaining('core/quit') });
+  expect(programs.mounts.size).toBe(0);
+  expect(await mountedTargets()).toEqual(['N:']);
+});
+
 test('a mounted profile is deleted only once its drive is ended', async () => {
   await connectAndMount('photos', 'X:');
   expect(await app.act('delete_profile', { id: 'photos' })).toMatchObject({
@@ -183,15 +196,15 @@ test('every other target goes to net use, as one argument', async () => {
     message: 'Unmount completed.',
   });
 
-  const others = ['Y:', 'C:\\내 폴더\\', 'a" * "b & calc %PATH% ^'];
+  const others = ['Y:', 'C:\\내 폴더\\', 'C:\\a" * "b & calc %PATH% ^'];
   for (const target of others)
     expect(await unmount(target)).toMatchObject({ success: false, code: 2, message: 'Unmount failed.' });
   expect(programs.netChanges).toEqual(['N:', ...others].map((target) => ['use', target, '/delete', '/y']));
 });
 
-test('net is never handed a wildcard or an option, and nothing is mounted where it could not be found', async () => {
-  for (const target of ['*', ' * ', '/x', '/persistent:no'])
-    expect(await unmount(target)).toMatchObject({ success: false, message: 'Unmount failed.' });
+test('net is never handed a wildcard, an option or a relative target, and nothing is mounted where it could not be found', async () => {
+  for (const target of ['*', ' * ', '/x', '/persistent:no', 'a" * "b & calc %PATH% ^'])
+    await expect(unmount(target)).rejects.toThrow('Target must be a drive letter such as V: or a full path');
   expect(programs.netChanges).toEqual([]);
 
   const anywhere = { id: 'anywhere', name: 'anywhere', kind: 'velto', target: '*' };

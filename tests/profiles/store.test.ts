@@ -59,7 +59,7 @@ describe.concurrent('the list of profiles', () => {
 });
 
 describe.concurrent('a target', () => {
-  test('that is not a full path is refused when saved and when mounted', async ({ user }) => {
+  test('that is not a full path is refused when saved, mounted and unmounted', async ({ user }) => {
     const app = user.start();
     const sentence = 'Target must be a full path, such as /home/you/Drive.';
     for (const target of ['Drive', './Drive', '~/Drive', 'X:'])
@@ -72,6 +72,7 @@ describe.concurrent('a target', () => {
     user.write('.config/com.harnix.velto.desktop/profiles.json', JSON.stringify([profile]));
     user.write('.config/com.harnix.velto.desktop/rclone.conf', `[velto-${profile.id}]\ntype = webdav\n`);
     await expect(app.call('mount_profile', { id: profile.id })).rejects.toThrow(sentence);
+    await expect(app.call('unmount_target', { target: 'Drive' })).rejects.toThrow(sentence);
     expect(existsSync(user.path('Drive'))).toBe(false);
     expect(user.rclone('mount')).toEqual([]);
   });

@@ -61,4 +61,14 @@ std::optional<std::string> default_rclone_config(std::optional<std::string> cons
     return std::nullopt;
 }
 
+std::string default_rclone_cache_dir()
+{
+    if (auto const folder = absolute_path_in("XDG_CACHE_HOME"))
+        return paths.join(*folder, "rclone");
+    if (auto const home = raw_environment_variable("HOME"); home && !home->empty())
+        return paths.join(*home, ".cache", "rclone");
+    auto const temporary = raw_environment_variable("TMPDIR");
+    return paths.join(temporary && !temporary->empty() ? *temporary : "/tmp", "rclone");
+}
+
 }

@@ -55,4 +55,13 @@ std::optional<std::string> default_rclone_config(std::optional<std::string> cons
     return std::nullopt;
 }
 
+std::string default_rclone_cache_dir()
+{
+    if (auto const folder = raw_environment_variable("LocalAppData"); folder && !folder->empty())
+        return paths.join(*folder, "rclone");
+    std::wstring temporary(MAX_PATH + 1, L'\0');
+    temporary.resize(GetTempPathW(static_cast<DWORD>(temporary.size()), temporary.data()));
+    return paths.join(to_utf8(temporary), "rclone");
+}
+
 }

@@ -74,6 +74,10 @@ export const exactMessages = new Map<string, TextKey>([
     'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
     'action.message.unmountUploadsUnknown',
   ],
+  [
+    'Unmount completed, but rclone could not be asked about uploads, and no profile belongs to this mount to send any that wait.',
+    'action.message.unmountUploadsUnknownWithoutProfile',
+  ],
   ['Target path is empty, so unmount cannot be built.', 'preview.warnings.targetEmptyUnmount'],
   ['SMB source is required.', 'preview.warnings.smbSourceRequired'],
   ['NFS source is required.', 'preview.warnings.nfsSourceRequired'],
@@ -111,6 +115,22 @@ export const messagePatterns: [RegExp, TextKey][] = [
   [
     /^Profile '(?<name>.+)' was not deleted: its mount could not be ended: (?<error>.+)$/,
     'errors.deleteUnmountFailed',
+  ],
+  [
+    /^Profile '(?<name>.+)' was not deleted: its mount at '(?<target>.+)' does not answer\. Unmount it first\.$/,
+    'errors.deleteMountSilent',
+  ],
+  [
+    /^Profile '(?<name>.+)' was not deleted: (?<count>.+) upload\(s\) wait in rclone's cache\. Mount the profile once so that they are sent\.$/,
+    'errors.deleteCachedUploads',
+  ],
+  [
+    /^Profile '(?<name>.+)' was not deleted: its uploads in rclone's cache could not be counted: (?<error>.+)$/,
+    'errors.deleteCacheUnreadable',
+  ],
+  [
+    /^Profile '(?<name>.+)' is still mounted at '(?<target>.+)'\. Unmount it first\.$/,
+    'errors.mountedElsewhere',
   ],
   [
     /^Unmount completed, but (?<count>.+) upload\(s\) are still waiting; they will be sent at the next mount\.$/,

@@ -47,6 +47,8 @@ export const messages = {
         'Unmount completed, but {{count}} upload(s) are still waiting; they will be sent at the next mount.',
       unmountUploadsUnknown:
         'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
+      unmountUploadsUnknownWithoutProfile:
+        'Unmount completed, but rclone could not be asked about uploads, and no profile belongs to this mount to send any that wait.',
       gdriveConnected: "Google Drive connected for '{{name}}'.",
       gdriveOauthFailed: "Google Drive connection failed for '{{name}}'.",
       gdriveSetupFailed: "Google Drive setup failed for '{{name}}'.",
@@ -92,6 +94,13 @@ export const messages = {
     deleteUploadsUnknown:
       "Profile '{{name}}' was not deleted: rclone could not be asked about its uploads, so its mount stays.",
     deleteUnmountFailed: "Profile '{{name}}' was not deleted: its mount could not be ended: {{error}}",
+    deleteMountSilent:
+      "Profile '{{name}}' was not deleted: its mount at '{{target}}' does not answer. Unmount it first.",
+    deleteCachedUploads:
+      "Profile '{{name}}' was not deleted: {{count}} upload(s) wait in rclone's cache. Mount the profile once so that they are sent.",
+    deleteCacheUnreadable:
+      "Profile '{{name}}' was not deleted: its uploads in rclone's cache could not be counted: {{error}}",
+    mountedElsewhere: "Profile '{{name}}' is still mounted at '{{target}}'. Unmount it first.",
     profileNameRequired: 'Profile name is required.',
     targetRequired: 'Target path is required.',
     targetNotAbsolute: 'Target must be a full path, such as /home/you/Drive.',

@@ -48,6 +48,8 @@ export const messages: typeof english = {
         '언마운트가 완료되었지만 업로드 {{count}}개가 아직 대기 중입니다. 다음에 마운트할 때 전송됩니다.',
       unmountUploadsUnknown:
         '언마운트가 완료되었지만 rclone에 업로드 상태를 물어볼 수 없었습니다. 대기 중인 업로드가 있다면 다음에 마운트할 때 전송됩니다.',
+      unmountUploadsUnknownWithoutProfile:
+        '언마운트가 완료되었지만 rclone에 업로드 상태를 물어볼 수 없었고, 이 마운트에 해당하는 프로파일이 없어 대기 중인 업로드를 전송할 수 없습니다.',
       gdriveConnected: "'{{name}}'에 Google Drive를 연결했습니다.",
       gdriveOauthFailed: "'{{name}}'에 Google Drive를 연결하지 못했습니다.",
       gdriveSetupFailed: "'{{name}}'의 Google Drive 설정에 실패했습니다.",
@@ -94,6 +96,14 @@ export const messages: typeof english = {
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. rclone에 업로드 상태를 물어볼 수 없어 마운트를 유지합니다.",
     deleteUnmountFailed:
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 마운트를 해제할 수 없었습니다: {{error}}",
+    deleteMountSilent:
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. '{{target}}'의 마운트가 응답하지 않습니다. 먼저 언마운트하세요.",
+    deleteCachedUploads:
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 업로드 {{count}}개가 rclone 캐시에서 대기 중입니다. 전송되도록 프로파일을 한 번 마운트하세요.",
+    deleteCacheUnreadable:
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. rclone 캐시의 업로드를 셀 수 없었습니다: {{error}}",
+    mountedElsewhere:
+      "프로파일 '{{name}}'은(는) 아직 '{{target}}'에 마운트되어 있습니다. 먼저 언마운트하세요.",
     profileNameRequired: '프로파일 이름을 입력하세요.',
     targetRequired: '대상 경로를 입력하세요.',
     targetNotAbsolute: '대상에는 /home/you/Drive 같은 전체 경로를 입력하세요.',
