@@ -2,7 +2,7 @@ import { html } from 'lit';
 import { t } from '../i18n/language';
 import type { TextKey } from '../i18n/texts';
 import { isConnected, isFilled, isSupportedKind, type MountProfile } from '../model/profile';
-import { isBusy } from '../state/busy';
+import { isBusy, isWaiting, uploadWaitSeconds } from '../state/busy';
 import {
   measurePinnedFiles,
   mountDraft,
@@ -52,7 +52,10 @@ export function editorActions({ draft, mounts }: AppState) {
 function action(family: keyof typeof families, labelKey: TextKey, onClick: () => void, ready = true) {
   const { kind, busyLabelKey } = families[family];
   const busy = isBusy(family);
-  return button({ label: t(busy ? busyLabelKey : labelKey), kind, disabled: busy || !ready, onClick });
+  const label = isWaiting(family)
+    ? t('editor.actions.waitingForUploads', { seconds: uploadWaitSeconds })
+    : t(busy ? busyLabelKey : labelKey);
+  return button({ label, kind, disabled: busy || !ready, onClick });
 }
 
 function canMount(draft: MountProfile): boolean {
