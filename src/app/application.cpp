@@ -64,11 +64,10 @@ Application::Application(Desktop desktop, TimeLimits limits)
 void Application::call(std::string command, Json arguments, Answer answer)
 {
     m_queue.submit([this, command = std::move(command), arguments = std::move(arguments), answer = std::move(answer)] {
-        answer(
-            guarded([&] {
-                return handle_command({ m_context, command, arguments, [this] { show_tray_menu(); },
-                    [this] { return take_tray_reports(); } });
-            }));
+        answer(guarded([&] {
+            return handle_command({ m_context, command, arguments, [this] { show_tray_menu(); },
+                [this] { return take_tray_reports(); } });
+        }));
     });
 }
 

@@ -67,8 +67,9 @@ TEST_F(Commands, TheNextLoadHandsOverWhatTheTrayHadToTellOnce)
     EXPECT_EQ(compact_json(call("load_dashboard").value()["trayReports"]), "[]");
     // Any other answer leaves them to the load.
     tray_event("mount:gone");
-    EXPECT_EQ(compact_json(call("save_profile", R"({"profile":{"id":"p1","name":"A","target":"TARGET"}})")
-                      .value()["trayReports"]),
+    EXPECT_EQ(
+        compact_json(
+            call("save_profile", R"({"profile":{"id":"p1","name":"A","target":"TARGET"}})").value()["trayReports"]),
         "[]");
     EXPECT_EQ(call("load_dashboard").value()["trayReports"].size(), 1);
 }
