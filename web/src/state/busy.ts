@@ -1,12 +1,12 @@
 import { type BusyKey, store } from './store';
 
 /**
- * How long the core gives a mount's uploads before it ends the mount, by default. Unmounting and deleting wait so
- * long at most for a server that does not answer; any other wait before it is brief.
+ * The most that unmounting and deleting give a mount's uploads before they end it, as the core has it by default.
+ * Ending the mount afterwards is usually quick.
  */
 export const uploadWaitSeconds = 30;
 
-/** Unmounting a mount that has nothing left to upload ends within this. */
+/** Unmounting a mount that has nothing left to upload usually ends within this. */
 const momentMs = 2000;
 
 /** The actions that may wait for uploads, which say so when they take longer than a moment. */
