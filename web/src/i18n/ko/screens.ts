@@ -202,7 +202,7 @@ export const screens: typeof english = {
       mountNeedsVeltoConnect: 'Velto 연결 필요',
       unmount: '대상 언마운트',
       unmounting: '언마운트 중…',
-      waitingForUploads: '업로드를 최대 {{seconds}}초 기다리는 중…',
+      waitingForUploads: '최대 {{seconds}}초 업로드 대기 중…',
       refreshRemote: '원격 보기 새로 고침',
       warmListing: '원격 목록 미리 읽기',
       cacheStatus: '캐시 상태',
@@ -230,7 +230,7 @@ export const screens: typeof english = {
     cancel: '취소',
     confirm: '프로파일 삭제',
     deleting: '삭제 중…',
-    waitingForUploads: '업로드를 최대 {{seconds}}초 기다리는 중…',
+    waitingForUploads: '최대 {{seconds}}초 업로드 대기 중…',
   },
   controls: { on: '켜짐', off: '꺼짐', close: '닫기' },
 };
