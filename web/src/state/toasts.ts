@@ -27,7 +27,8 @@ export function pushToast(kind: Toast['kind'], title: string, subtitle?: string,
     ...(subtitle ? { subtitle } : {}),
     ...(reason ? { reason } : {}),
   };
-  // A failure stays on screen, so one that repeats, as a poll that keeps failing does, is shown once, as the newest.
+  // A failure or a warning stays on screen, so one that repeats, as a poll that keeps failing does, is shown once,
+  // as the newest.
   const others = store.state.toasts.filter((shown) => !staysUntilClosed(kind) || !saysTheSame(shown, toast));
   store.set({ toasts: [...others, toast] });
   if (!staysUntilClosed(kind)) setTimeout(() => dismissToast(toast.id), passingToastLifetimeMs);

@@ -30,7 +30,9 @@ interface ModalOptions {
 
 /** An open modal. It is closed by no longer rendering it. */
 export function modal({ label, heading, body, footer, closable = true, onClose }: ModalOptions) {
-  const holdOpen = (event: Event) => closable || event.preventDefault();
+  const holdOpen = (event: Event) => {
+    if (!closable) event.preventDefault();
+  };
   return html`
     <cds-modal
       open
