@@ -10,10 +10,17 @@ run_packages+=(fonts-noto-cjk fonts-noto-color-emoji libayatana-appindicator3-de
 build_packages=(dpkg-dev g++-mingw-w64-x86-64-posix googletest nsis)
 # Checking and testing.
 test_packages=(chromium clang-format-19 clang-tidy-19 curl git minisign openssh-server openssl wine wine64)
+test_packages+=(passwd sudo util-linux) # For a user whom sudo refuses.
 test_packages+=(at-spi2-core dbus-daemon iproute2 openbox systemd trayer webkit2gtk-driver x11-utils xdotool xvfb) # For the real window.
 test_packages+=(desktop-file-utils libglib2.0-bin) # For the desktop entry that scripts/install makes.
 
 say() { printf '\n== %s\n' "$*"; }
+
+ask_for_root() {
+    echo "Install them as root, then run this again:" >&2
+    echo "    apt-get update && apt-get install --no-install-recommends $*" >&2
+    exit 1
+}
 
 install_packages() {
     local package missing=() as_root=()
@@ -27,9 +34,12 @@ install_packages() {
     if ((EUID != 0)); then
         if ! command -v sudo >/dev/null; then
             echo "These packages are missing, and there is no sudo to install them with: ${missing[*]}" >&2
-            echo "Install them as root, then run this again:" >&2
-            echo "    apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
-            exit 1
+            ask_for_root "${missing[@]}"
+        fi
+        # Asks for the password here, if at all, and finds out before anything is changed whether sudo may be used.
+        if ! sudo apt-get --version >/dev/null; then
+            echo "These packages are missing, and sudo did not let $(id -un) install them: ${missing[*]}" >&2
+            ask_for_root "${missing[@]}"
         fi
         as_root=(sudo)
     fi

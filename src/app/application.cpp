@@ -7,11 +7,16 @@
 #include "platform/environment.hpp"
 #include "profiles/store.hpp"
 
+#include <utility>
+
 namespace velto {
 
 namespace {
 
 constexpr std::chrono::seconds time_to_shut_down { 3 };
+
+/// For a page that does not load the dashboard, as when the window never opened: the newest are the ones to tell.
+constexpr size_t most_tray_reports_kept = 20;
 
 Result<Completed> do_mount(Context const& context, std::string_view id)
 {
@@ -59,8 +64,10 @@ Application::Application(Desktop desktop, TimeLimits limits)
 void Application::call(std::string command, Json arguments, Answer answer)
 {
     m_queue.submit([this, command = std::move(command), arguments = std::move(arguments), answer = std::move(answer)] {
-        answer(
-            guarded([&] { return handle_command({ m_context, command, arguments, [this] { show_tray_menu(); } }); }));
+        answer(guarded([&] {
+            return handle_command({ m_context, command, arguments, [this] { show_tray_menu(); },
+                [this] { return take_tray_reports(); } });
+        }));
     });
 }
 
@@ -83,9 +90,13 @@ void Application::handle_tray_menu_event(std::string_view id)
     m_queue.submit([this, action, profile = std::string(item->second)] {
         auto const outcome
             = guarded([&] { return (action == TrayAction::Mount ? do_mount : unmount_by_id)(m_context, profile); });
-        // The window may be hidden, and the page would show only the state that follows, not why.
-        if (auto notice = tray_notice(action, name_of(m_context, profile), outcome); notice && m_desktop.notify)
-            m_desktop.notify(std::move(*notice));
+        // The window may be hidden, and the page would show only the state that follows, not why. Not every desktop
+        // shows notifications, so the page is told too, and the user finds it there when the window is shown.
+        if (auto notice = tray_notice(action, name_of(m_context, profile), outcome)) {
+            keep_for_page(tray_report(action, outcome));
+            if (m_desktop.notify)
+                m_desktop.notify(std::move(*notice));
+        }
         show_tray_menu();
     });
 }
@@ -93,6 +104,20 @@ void Application::handle_tray_menu_event(std::string_view id)
 void Application::shut_down()
 {
     m_queue.quit(time_to_shut_down);
+}
+
+void Application::keep_for_page(ActionReport report)
+{
+    std::scoped_lock const lock(m_tray_reports_lock);
+    if (m_tray_reports.size() == most_tray_reports_kept)
+        m_tray_reports.erase(m_tray_reports.begin());
+    m_tray_reports.push_back(std::move(report));
+}
+
+std::vector<ActionReport> Application::take_tray_reports()
+{
+    std::scoped_lock const lock(m_tray_reports_lock);
+    return std::exchange(m_tray_reports, {});
 }
 
 void Application::show_tray_menu()

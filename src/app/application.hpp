@@ -5,8 +5,10 @@
 #include "base/json_fwd.hpp"
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velto {
 
@@ -33,7 +35,7 @@ public:
     void rebuild_tray();
 
     /// "show" and "quit" are passed to the desktop at once; mounting and unmounting wait for their turn, and their
-    /// failures reach the desktop's notifications.
+    /// failures reach the desktop's notifications and the page's next load of the dashboard.
     void handle_tray_menu_event(std::string_view id);
 
     /// Ends what is pending and lets a save finish, within a few seconds. Mounts stay. The process must then exit
@@ -42,8 +44,12 @@ public:
 
 private:
     void show_tray_menu();
+    void keep_for_page(ActionReport);
+    std::vector<ActionReport> take_tray_reports();
 
     Desktop m_desktop;
+    std::mutex m_tray_reports_lock;
+    std::vector<ActionReport> m_tray_reports; ///< What the page has yet to show, oldest first.
     Context m_context;
     CommandQueue m_queue; // Last, so that its commands end before what they use.
 };

@@ -103,7 +103,12 @@ Result<Json> without_arguments(Call const& /*call*/)
 
 Result<Json> load_dashboard(Call const& call)
 {
-    return dashboard(call, std::nullopt, std::nullopt);
+    auto payload = TRY(dashboard_payload(call.context));
+    // The page loads the dashboard every few seconds, and shows what each load hands it once.
+    if (call.take_tray_reports)
+        payload.tray_reports = call.take_tray_reports();
+    call.rebuild_tray();
+    return Json(payload);
 }
 
 Result<Json> preview_profile(Call const& call)

@@ -2,6 +2,7 @@
 
 #include "base/context.hpp"
 #include "base/json_fwd.hpp"
+#include "rclone/action_report.hpp"
 
 #include <functional>
 #include <string_view>
@@ -17,6 +18,7 @@ struct Call {
     std::string_view command;
     Json const& arguments;
     std::function<void()> rebuild_tray; ///< Called for each dashboard that is built.
+    std::function<std::vector<ActionReport>()> take_tray_reports = {}; ///< Empty where there is no tray.
 };
 
 /// Reads the command's arguments by their keys, runs its operation and returns the answer for the page.

@@ -30,6 +30,7 @@ void to_json(Json& json, DashboardPayload const& payload)
         { "action", value_or_null(payload.action) },
         { "focusProfileId", value_or_null(payload.focus_profile_id) },
         { "agentSessionSync", payload.agent_session_sync },
+        { "trayReports", payload.tray_reports },
     };
     json["profiles"] = payload.profiles;
 }

@@ -3,6 +3,8 @@
 #include "app/agent_session.hpp"
 #include "mount/preview.hpp"
 
+#include <vector>
+
 namespace velto {
 
 /// The whole state that the page shows.
@@ -13,6 +15,8 @@ struct DashboardPayload {
     std::optional<ActionReport> action;
     std::optional<std::string> focus_profile_id;
     AgentSessionSyncStatus agent_session_sync;
+    /// What the tray's actions have had to tell since the last load, for a window that may have been hidden then.
+    std::vector<ActionReport> tray_reports;
 };
 
 /// Reads everything afresh.

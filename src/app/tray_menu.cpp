@@ -74,4 +74,16 @@ std::optional<TrayNotice> tray_notice(
     return std::nullopt;
 }
 
+ActionReport tray_report(TrayAction action, Result<Completed> const& outcome)
+{
+    if (outcome)
+        return outcome->report;
+    return {
+        .kind = action == TrayAction::Mount ? "mount" : "unmount",
+        .command = "tray",
+        .outcome = { .standard_error = outcome.error(), .code = -1 },
+        .message = outcome.error(),
+    };
+}
+
 }

@@ -41,4 +41,7 @@ struct TrayNotice {
 /// opposite action from then on.
 std::optional<TrayNotice> tray_notice(TrayAction, std::string_view profile_name, Result<Completed> const&);
 
+/// The same outcome as the page shows a report: an action that was refused becomes a failed report of its sentence.
+ActionReport tray_report(TrayAction, Result<Completed> const&);
+
 }

@@ -23,6 +23,8 @@ protected:
         return result.get();
     }
 
+    void tray_event(std::string_view id) { m_application.handle_tray_menu_event(id); }
+
     TrayMenu tray;
 
 private:
@@ -47,7 +49,29 @@ TEST_F(Commands, SaveAndDeleteAnswerWithTheDashboardAndKeepTheTrayInStep)
     EXPECT_THAT(tray.at(2), FieldsAre("no-profiles", "No profiles saved", false));
     EXPECT_THAT(compact_json(call("load_dashboard").value()),
         AllOf(StartsWith(R"({"profiles":[],"mounts":[)"),
-            HasSubstr(R"(],"preview":null,"action":null,"focusProfileId":null,"agentSessionSync":{"state":)")));
+            HasSubstr(R"(],"preview":null,"action":null,"focusProfileId":null,"agentSessionSync":{"state":)"),
+            HasSubstr(R"(},"trayReports":[]})")));
+}
+
+TEST_F(Commands, TheNextLoadHandsOverWhatTheTrayHadToTellOnce)
+{
+    // Actions run in order of arrival, so the tray's have ended before the load that follows them.
+    tray_event("mount:gone");
+    tray_event("unmount:gone");
+    auto const told = call("load_dashboard").value()["trayReports"];
+    EXPECT_EQ(compact_json(told),
+        R"([{"kind":"mount","target":"","command":"tray","success":false,"stdout":"","stderr":"Profile 'gone' was not )"
+        R"(found.","code":-1,"message":"Profile 'gone' was not found."},{"kind":"unmount","target":"","command":"tray",)"
+        R"("success":false,"stdout":"","stderr":"Profile 'gone' was not found.","code":-1,"message":"Profile 'gone' )"
+        R"(was not found."}])");
+    EXPECT_EQ(compact_json(call("load_dashboard").value()["trayReports"]), "[]");
+    // Any other answer leaves them to the load.
+    tray_event("mount:gone");
+    EXPECT_EQ(
+        compact_json(
+            call("save_profile", R"({"profile":{"id":"p1","name":"A","target":"TARGET"}})").value()["trayReports"]),
+        "[]");
+    EXPECT_EQ(call("load_dashboard").value()["trayReports"].size(), 1);
 }
 
 TEST_F(Commands, RefuseWithTheSentenceThatThePageKnows)

@@ -102,6 +102,24 @@ describe('the page', () => {
     expect(await page.app.tray.items()).toEqual(items);
   });
 
+  test('shows a tray action that failed while the window was hidden, once it is shown again', async () => {
+    storeProfiles({ id: 'box', name: 'Box', kind: 'sftp', sftpHost: 'host', target: sandbox.path('box') });
+    const page = await AutomatedPage.launch(desktop);
+    await page.app.closeWindow();
+    await page.app.tray.choose('↑  Mount: Box');
+    await expect
+      .poll(() => desktop.notifications().map(({ summary }) => summary))
+      .toEqual(["Velto could not mount 'Box'"]);
+
+    // Not every desktop shows notifications, and the page is told too.
+    await page.app.tray.choose('Show Velto');
+    const toasts = `return [...document.querySelectorAll('cds-toast-notification')].map((toast) =>
+      [toast.getAttribute('kind'), toast.querySelector('.ts-toast__title').textContent].join(' | '))`;
+    const [{ body }] = desktop.notifications();
+    await until('the toast', async () => (await page.evaluate<string[]>(toasts)).length > 0);
+    expect(await page.evaluate(toasts)).toEqual([`error | ${body}`]);
+  });
+
   test('never leaves its origin, and only web links reach the browser', async () => {
     const opened = sandbox.write('opened', '');
     const handled = ['http', 'https', 'ssh']

@@ -2,7 +2,21 @@
 
 import { spawnSync } from 'node:child_process';
 import { once } from 'node:events';
-import { accessSync, constants, readdirSync, readFileSync, readlinkSync, statSync } from 'node:fs';
+import {
+  accessSync,
+  chmodSync,
+  constants,
+  copyFileSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  readlinkSync,
+  realpathSync,
+  rmSync,
+  statSync,
+} from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterEach, beforeEach, expect, test } from 'vitest';
 import { Desktop, productPath } from '../support/desktop';
@@ -21,7 +35,14 @@ afterEach(() => sandbox.close());
 
 function install(...args: string[]): string {
   const run = spawnSync(join(projectRoot, 'scripts/install'), args, {
-    env: { ...process.env, ...sandbox.env },
+    // Where the user's own folders would be, were they moved elsewhere.
+    env: {
+      ...process.env,
+      ...sandbox.env,
+      XDG_DATA_HOME: sandbox.path('.local/share'),
+      XDG_CACHE_HOME: sandbox.path('.cache'),
+      XDG_CONFIG_HOME: sandbox.path('.config'),
+    },
     encoding: 'utf8',
   });
   expect(run.status, run.stderr).toBe(0);
@@ -84,11 +105,12 @@ test('puts the program, its desktop entry and its icons under ~/.local, starts f
   const launcher = sandbox.spawn('gio', ['launch', entryPath], { env: desktop.env });
   expect((await once(launcher, 'exit'))[0]).toBe(0);
   let window: string | undefined;
+  let started: number | undefined;
   await until('the window of the installed program', async () => {
-    const started = sandbox.processes().filter(({ pid }) => programOf(pid) === program);
-    if (started.length === 0) return false;
+    started = sandbox.processes().find(({ pid }) => programOf(pid) === program)?.pid;
+    if (started === undefined) return false;
     window = await desktop
-      .run('xdotool', 'search', '--all', '--onlyvisible', '--pid', String(started[0].pid), '--name', '.')
+      .run('xdotool', 'search', '--all', '--onlyvisible', '--pid', String(started), '--name', '.')
       .catch(() => undefined);
     return window !== undefined;
   });
@@ -99,7 +121,48 @@ test('puts the program, its desktop entry and its icons under ~/.local, starts f
     properties,
   ).toBe(true);
 
-  // What the window itself keeps there is the user's, and stays.
-  expect(install('--remove')).toContain('Removing Velto');
-  expect(filesIn(local).filter((name) => !name.startsWith(`share/${id}/`))).toEqual([]);
+  // What the window kept goes too, its storage and its cache, once Velto has ended; the profiles stay, and the
+  // script says where.
+  await until('the window to keep its storage', () =>
+    filesIn(local).some((name) => name.startsWith(`share/${id}/`)),
+  );
+  process.kill(started!);
+  await until('the installed program to end', () => programOf(started!) === undefined);
+  sandbox.write(`.cache/${id}/WebKitCache/entry`, 'cached');
+  sandbox.write(`.config/${id}/profiles.json`, '[]');
+  const removal = install('--remove');
+  expect(removal).toContain('Removing Velto');
+  expect(removal).toContain(`The profiles and the rclone remotes stay in ${sandbox.path('.config', id)};`);
+  expect(filesIn(local)).toEqual([]);
+  expect(filesIn(sandbox.path('.cache')).filter((name) => name.startsWith(`${id}/`))).toEqual([]);
+  expect(filesIn(sandbox.path('.config'))).toContain(`${id}/profiles.json`);
+});
+
+test('with sudo there but refused, says which packages to install as root', () => {
+  expect(process.getuid!(), 'a throwaway user is made as root').toBe(0);
+  // The script is copied where the new user can read it; only the function that installs is run.
+  const folder = realpathSync(mkdtempSync(join(tmpdir(), 'velto-sudo-')));
+  const user = `velto-test-${process.pid}`;
+  try {
+    chmodSync(folder, 0o755);
+    mkdirSync(join(folder, 'scripts'));
+    copyFileSync(join(projectRoot, 'scripts/lib.sh'), join(folder, 'scripts/lib.sh'));
+    expect(spawnSync('useradd', ['--no-create-home', '--home-dir', folder, user]).status).toBe(0);
+    // Without a terminal of its own, sudo cannot ask for a password, as in a job that runs unattended.
+    const script = 'source scripts/lib.sh; install_packages velto-absent';
+    const run = spawnSync('setsid', ['-w', 'runuser', '-u', user, '--', 'bash', '-c', script], {
+      cwd: folder,
+      env: { PATH: process.env.PATH, HOME: folder, LANG: 'C.UTF-8' },
+      encoding: 'utf8',
+    });
+    expect(run.status, run.stderr).toBe(1);
+    expect(run.stderr).toContain(
+      `These packages are missing, and sudo did not let ${user} install them: velto-absent\n` +
+        'Install them as root, then run this again:\n' +
+        '    apt-get update && apt-get install --no-install-recommends velto-absent\n',
+    );
+  } finally {
+    spawnSync('userdel', [user]);
+    rmSync(folder, { recursive: true, force: true });
+  }
 });

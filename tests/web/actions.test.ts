@@ -205,6 +205,59 @@ test('a failure stays until it is closed, and every other toast goes after five 
   expect(titles()).toEqual(['Profile name is required.']);
 });
 
+test.each([
+  'Unmount completed, but 2 upload(s) are still waiting; they will be sent at the next mount.',
+  'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
+])('an unmount that leaves uploads behind is a warning, which stays: %s', async (message) => {
+  void actions.unmountDraft();
+  await answer(0, { profiles: [a, b], action: report({ kind: 'unmount', message }) });
+  await vi.advanceTimersByTimeAsync(24 * 60 * 60_000);
+  expect(store.state.toasts).toEqual([
+    { id: expect.any(Number), kind: 'warning', title: message, subtitle: 'unmount' },
+  ]);
+});
+
+test('a poll shows what the tray had to tell, even when another answer has overtaken it', async () => {
+  void poll();
+  selectProfile('b');
+  const trayReports = [
+    report({ success: false, message: "Mount failed for 'a'.", stderr: 'Error: no such host' }),
+    report({
+      kind: 'unmount',
+      message: 'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
+    }),
+  ];
+  await answer(0, { profiles: [a, b], trayReports });
+  expect(store.state.toasts).toEqual([
+    {
+      id: expect.any(Number),
+      kind: 'error',
+      title: "Mount failed for 'a'.",
+      subtitle: 'mount',
+      reason: 'Error: no such host',
+    },
+    { id: expect.any(Number), kind: 'warning', title: trayReports[1].message, subtitle: 'unmount' },
+  ]);
+  // They are not the page's own action, and the overtaken poll changes nothing else.
+  expect(store.state.action).toBeNull();
+  expect(selection()).toEqual(['b', 'b']);
+});
+
+test('an unmount that takes longer than a moment says that it may be waiting for uploads', async () => {
+  void actions.unmountDraft();
+  await vi.advanceTimersByTimeAsync(1000);
+  await answer(0, { profiles: [a, b] });
+  await vi.advanceTimersByTimeAsync(500);
+  void actions.unmountDraft();
+  // The first unmount's moment ends here, and the second one has not taken long yet.
+  await vi.advanceTimersByTimeAsync(500);
+  expect(store.state.waiting).toEqual([]);
+  await vi.advanceTimersByTimeAsync(1500);
+  expect(store.state.waiting).toEqual(['unmount']);
+  await answer(1, { profiles: [a, b] });
+  expect(store.state).toMatchObject({ busy: [], waiting: [] });
+});
+
 test('a failure that repeats is shown once, as the newest', async () => {
   for (const sentence of ['One.', 'Two.', 'One.']) {
     void actions.saveDraft();

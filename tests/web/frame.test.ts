@@ -39,7 +39,9 @@ test('a profile is deleted only when the user confirms', async () => {
     () => mouse.click(5, 5),
   ]) {
     await velto.button('Delete').click();
-    await expectText(velto.modal).toContain("removes the profile 'Object Archive' from Velto");
+    await expectText(velto.modal).toContain(
+      "removes the profile 'Object Archive' and its saved configuration",
+    );
     await expectFocused(velto.button('Cancel')).toBe(true);
     await cancel();
     await expectText(velto.modal).toBe('');
@@ -124,16 +126,18 @@ function layoutOfToasts(page: Page) {
       const box = toast.getBoundingClientRect();
       const texts = [...toast.querySelectorAll('.ts-toast__title, .ts-toast__reason')].map((element) => {
         const text = element.textContent!;
-        const node = [...element.childNodes].find(({ nodeType }) => nodeType === Node.TEXT_NODE)!;
         const range = document.createRange();
         const breaksAfter: string[] = [];
-        let lastTop = -1;
-        for (let index = 0; index < text.length; index += 1) {
-          range.setStart(node, index);
-          range.setEnd(node, index + 1);
-          const { top } = range.getBoundingClientRect();
-          if (index > 0 && top > lastTop + 1) breaksAfter.push(text[index - 1]);
-          lastTop = top;
+        let [lastTop, last] = [-1, ''];
+        const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+          for (let index = 0; index < node.textContent!.length; index += 1) {
+            range.setStart(node, index);
+            range.setEnd(node, index + 1);
+            const { top } = range.getBoundingClientRect();
+            if (last && top > lastTop + 1) breaksAfter.push(last);
+            [lastTop, last] = [top, node.textContent![index]];
+          }
         }
         return { text, sticksOut: element.scrollWidth > element.clientWidth, breaksAfter };
       });
@@ -177,3 +181,113 @@ test.each([
   // The sentence takes more than a line, and Korean breaks only between words.
   if (language === 'ko') expect(new Set(refused.texts[0].breaksAfter)).toEqual(new Set([' ']));
 });
+
+test.each([
+  [1520, 'en'],
+  [1180, 'ko'],
+  [900, 'ko'],
+] as const)(
+  'in a window %i wide in %s, a path followed by its particle breaks after a separator',
+  async (width, language) => {
+    const target = `/home/someone/${'a_folder_whose_name_goes_on/'.repeat(3)}KO`;
+    const velto = await openPage({
+      locale: language,
+      async backend(command, args) {
+        if (command !== 'unmount_target') return invokePreviewCommand(command, args);
+        const action = {
+          kind: 'mount',
+          success: true,
+          stderr: '',
+          message: `Mount is already available at '${target}'.`,
+        };
+        return { ...((await invokePreviewCommand('load_dashboard')) as object), action };
+      },
+    });
+    await velto.page.setViewportSize({ width, height: 760 });
+    await velto.button(resources[language].translation.editor.actions.unmount).click();
+    await expectText(velto.toasts.locator('.ts-toast__title')).toContain('KO');
+
+    const [{ texts }] = await layoutOfToasts(velto.page);
+    expect(texts[0].sticksOut).toBe(false);
+    expect(texts[0].breaksAfter.length, texts[0].text).toBeGreaterThan(0);
+    for (const character of texts[0].breaksAfter) expect(['/', ' ']).toContain(character);
+  },
+);
+
+/**
+ * How much of each of the controls that must stay in reach the toasts cover, in square pixels. Only what is in view
+ * counts: a control that is scrolled away is covered by nothing.
+ */
+function coveredByToasts(page: Page) {
+  return page.evaluate(() => {
+    type Box = { left: number; top: number; right: number; bottom: number };
+    const overlap = (one: Box, other: Box): Box => ({
+      left: Math.max(one.left, other.left),
+      top: Math.max(one.top, other.top),
+      right: Math.min(one.right, other.right),
+      bottom: Math.min(one.bottom, other.bottom),
+    });
+    const area = ({ left, top, right, bottom }: Box) => Math.max(right - left, 0) * Math.max(bottom - top, 0);
+    const inView = (element: Element): Box => {
+      let box: Box = element.getBoundingClientRect();
+      for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+        if (getComputedStyle(parent).overflowY !== 'visible')
+          box = overlap(box, parent.getBoundingClientRect());
+      }
+      return overlap(box, { left: 0, top: 0, right: innerWidth, bottom: innerHeight });
+    };
+    const controls = [
+      ...document.querySelectorAll('.app-header__meta > *'),
+      ...document.querySelectorAll('ts-profile-editor .app-panel__head cds-button'),
+      ...document.querySelectorAll('.editor-actions cds-button'),
+    ];
+    const toasts = [...document.querySelectorAll('cds-toast-notification')].map((toast) =>
+      toast.getBoundingClientRect(),
+    );
+    return controls.flatMap((control) => {
+      const box = inView(control);
+      const covered = toasts.map((toast) => area(overlap(box, toast))).reduce((sum, each) => sum + each, 0);
+      return covered > 0 ? [`${control.textContent!.trim()}: ${covered}`] : [];
+    });
+  });
+}
+
+test.each([
+  [1180, 'en'],
+  [1180, 'ko'],
+  [1520, 'en'],
+  [1520, 'ko'],
+] as const)(
+  'in a window %i wide in %s, failures that stay cover none of the controls',
+  async (width, language) => {
+    const reasons = ['No space left on device', 'Read-only file system', 'Permission denied'];
+    const velto = await openPage({
+      locale: language,
+      backend(command, args) {
+        if (command !== 'save_profile') return invokePreviewCommand(command, args);
+        throw new Error(`Failed to write '/home/someone/.config/profiles.json': ${reasons.shift()}`);
+      },
+    });
+    await velto.page.setViewportSize({ width, height: 940 });
+    const { actions } = resources[language].translation.editor;
+    for (const count of [1, 2, 3]) {
+      await velto.button(actions.save).click();
+      await expect.poll(() => velto.toasts.count()).toBe(count);
+    }
+
+    // Where the page starts, and with the editor's head at the top of the window, as when one works in it.
+    expect(await coveredByToasts(velto.page)).toEqual([]);
+    await velto.page.locator('ts-profile-editor .app-panel__head').evaluate((head) => head.scrollIntoView());
+    expect(await coveredByToasts(velto.page)).toEqual([]);
+    await velto.page.locator('.editor-actions').evaluate((bar) => bar.scrollIntoView({ block: 'end' }));
+    expect(await coveredByToasts(velto.page)).toEqual([]);
+    await expect.poll(() => velto.button(actions.save).isVisible()).toBe(true);
+
+    // The window itself never scrolls, which would take the page away above the toasts: not even for the hidden
+    // box of a toggle that takes the focus.
+    await velto.toggle(resources[language].translation.editor.fields.autostart.label).click();
+    const scrolls = () =>
+      velto.page.evaluate(() => [scrollY, document.documentElement.scrollHeight - innerHeight]);
+    expect(await scrolls()).toEqual([0, 0]);
+  },
+);

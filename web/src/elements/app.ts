@@ -56,8 +56,8 @@ export class App extends AppElement {
         </main>
         <ts-delete-confirm></ts-delete-confirm>
         <ts-cheatsheet></ts-cheatsheet>
-        <ts-toast-stack></ts-toast-stack>
       </div>
+      <ts-toast-stack></ts-toast-stack>
     `;
   }
 

@@ -1,7 +1,7 @@
 import { html, nothing } from 'lit';
 import { customElement } from 'lit/decorators.js';
 import { t } from '../i18n/language';
-import { isBusy } from '../state/busy';
+import { isBusy, isWaiting, uploadWaitSeconds } from '../state/busy';
 import { confirmDelete } from '../state/command-actions';
 import { cancelDelete } from '../state/local-actions';
 import { store } from '../state/store';
@@ -13,22 +13,33 @@ export class DeleteConfirm extends AppElement {
   override render() {
     const { pendingDelete } = store.state;
     if (!pendingDelete) return nothing;
+    // A delete that has begun cannot be called back, so the dialog offers no way out until it has ended.
     const deleting = isBusy('delete');
     return modal({
       label: t('deleteConfirm.label'),
       heading: t('deleteConfirm.heading'),
       body: html`<p>${t('deleteConfirm.body', { name: pendingDelete.name })}</p>`,
       footer: html`
-        <cds-modal-footer-button kind="secondary" data-modal-close
-          >${t('deleteConfirm.cancel')}</cds-modal-footer-button
-        >
+        ${
+          deleting
+            ? nothing
+            : html`<cds-modal-footer-button kind="secondary" data-modal-close
+                >${t('deleteConfirm.cancel')}</cds-modal-footer-button
+              >`
+        }
         <cds-modal-footer-button kind="danger" ?disabled=${deleting} @click=${handleConfirm}>
-          ${t(deleting ? 'deleteConfirm.deleting' : 'deleteConfirm.confirm')}
+          ${deleteLabel(deleting)}
         </cds-modal-footer-button>
       `,
+      closable: !deleting,
       onClose: handleClose,
     });
   }
+}
+
+function deleteLabel(deleting: boolean): string {
+  if (isWaiting('delete')) return t('deleteConfirm.waitingForUploads', { seconds: uploadWaitSeconds });
+  return t(deleting ? 'deleteConfirm.deleting' : 'deleteConfirm.confirm');
 }
 
 function handleConfirm(): void {

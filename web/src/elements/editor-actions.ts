@@ -2,7 +2,7 @@ import { html } from 'lit';
 import { t } from '../i18n/language';
 import type { TextKey } from '../i18n/texts';
 import { isConnected, isFilled, isSupportedKind, type MountProfile } from '../model/profile';
-import { isBusy } from '../state/busy';
+import { isBusy, isWaiting, uploadWaitSeconds } from '../state/busy';
 import {
   measurePinnedFiles,
   mountDraft,
@@ -17,14 +17,27 @@ import { requestDelete } from '../state/local-actions';
 import type { AppState } from '../state/store';
 import { button, type ButtonOptions } from './controls/button';
 
-/** The buttons that share a busy key share their look, and what they read while it is held. */
-const families = {
+/**
+ * The buttons that share a busy key share their look, and what they read while it is held, and once it has been held
+ * longer than a moment. The delete dialog says that for a delete.
+ */
+interface Family {
+  kind: ButtonOptions['kind'];
+  busyLabelKey: TextKey;
+  waitingLabelKey?: TextKey;
+}
+
+const families: Record<'save' | 'mount' | 'unmount' | 'cache' | 'delete', Family> = {
   save: { kind: 'primary', busyLabelKey: 'editor.actions.saving' },
   mount: { kind: 'tertiary', busyLabelKey: 'editor.actions.mounting' },
-  unmount: { kind: 'ghost', busyLabelKey: 'editor.actions.unmounting' },
+  unmount: {
+    kind: 'ghost',
+    busyLabelKey: 'editor.actions.unmounting',
+    waitingLabelKey: 'editor.actions.waitingForUploads',
+  },
   cache: { kind: 'ghost', busyLabelKey: 'editor.actions.cacheWorking' },
   delete: { kind: 'danger', busyLabelKey: 'editor.actions.delete' },
-} satisfies Record<string, { kind: ButtonOptions['kind']; busyLabelKey: TextKey }>;
+};
 
 /** The editor's action bar. */
 export function editorActions({ draft, mounts }: AppState) {
@@ -50,9 +63,13 @@ export function editorActions({ draft, mounts }: AppState) {
 }
 
 function action(family: keyof typeof families, labelKey: TextKey, onClick: () => void, ready = true) {
-  const { kind, busyLabelKey } = families[family];
+  const { kind, busyLabelKey, waitingLabelKey } = families[family];
   const busy = isBusy(family);
-  return button({ label: t(busy ? busyLabelKey : labelKey), kind, disabled: busy || !ready, onClick });
+  const label =
+    waitingLabelKey && isWaiting(family)
+      ? t(waitingLabelKey, { seconds: uploadWaitSeconds })
+      : t(busy ? busyLabelKey : labelKey);
+  return button({ label, kind, disabled: busy || !ready, onClick });
 }
 
 function canMount(draft: MountProfile): boolean {

@@ -6,6 +6,7 @@ import { t } from '../i18n/language';
 import { store, type Toast } from '../state/store';
 import { dismissToast } from '../state/toasts';
 import { AppElement } from './app-element';
+import { withPathBreaks } from './controls/path-breaks';
 
 @customElement('ts-toast-stack')
 export class ToastStack extends AppElement {
@@ -33,8 +34,8 @@ function notification({ id, kind, title, subtitle = '', reason }: Toast) {
       .ariaLabel=${t('controls.close')}
       @cds-notification-closed=${() => dismissToast(id)}
     >
-      <span slot="title" class="ts-toast__title">${title}</span>
-      ${reason ? html`<span slot="title" class="ts-toast__reason">${reason}</span>` : nothing}
+      <span slot="title" class="ts-toast__title">${withPathBreaks(title)}</span>
+      ${reason ? html`<span slot="title" class="ts-toast__reason">${withPathBreaks(reason)}</span>` : nothing}
     </cds-toast-notification>
   `;
 }

@@ -8,6 +8,11 @@ export interface DashboardPayload {
   action: ActionReport | null;
   focusProfileId: string | null;
   agentSessionSync: AgentSessionSyncStatus;
+  /**
+   * What the tray's actions had to tell since the last load: failures, and successes that ask for attention. Only
+   * `load_dashboard` hands them over, each once.
+   */
+  trayReports?: ActionReport[];
 }
 
 /** One row of the system's mount table. */

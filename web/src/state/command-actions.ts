@@ -7,7 +7,7 @@ import { invokeCommand } from './bridge';
 import { beginBusy, endBusy } from './busy';
 import { type RebuildOptions, rebuildState } from './rebuild';
 import { type BusyKey, store } from './store';
-import { reportFailure, toastForAction } from './toasts';
+import { reportFailure, toastForAction, toastForTrayReports } from './toasts';
 
 const unnoticedWaitMs = 100;
 
@@ -63,6 +63,8 @@ export function refreshDashboard(
   const run = options.preserveDraft ? whileBusyIfSlow : whileBusy;
   return run('refresh', async () => {
     const answer = await invokeCommand('load_dashboard');
+    // Each load hands them over once, so they are shown whatever becomes of the rest of the answer.
+    toastForTrayReports(answer);
     // A poll that another answer or a new selection has overtaken is out of date, and would undo them.
     const overtaken =
       store.state.profiles !== before.profiles || store.state.selectedId !== before.selectedId;

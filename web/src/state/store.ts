@@ -14,7 +14,8 @@ export type BusyKey = 'refresh' | 'save' | 'oauth' | 'mount' | 'unmount' | 'cach
 /** A notification on screen. Its texts are already translated. */
 export interface Toast {
   id: number;
-  kind: 'success' | 'error' | 'info';
+  /** A failure, and a success that leaves the user something to do or to know, stay until they are closed. */
+  kind: 'success' | 'error' | 'warning' | 'info';
   title: string;
   subtitle?: string;
   /** Of a failed report: the first line of what was printed, as the core sent it. */
@@ -40,6 +41,8 @@ export interface AppState {
   /** An OAuth connect is waiting for the user's approval in the browser. */
   readonly oauthPending: boolean;
   readonly busy: readonly BusyKey[];
+  /** Of the busy keys, those whose action has run longer than a moment and may be waiting for a mount's uploads. */
+  readonly waiting: readonly BusyKey[];
   readonly pendingDelete: { id: string; name: string } | null;
   readonly toasts: readonly Toast[];
   readonly cheatsheetOpen: boolean;
@@ -63,6 +66,7 @@ export function initialState(): AppState {
     action: null,
     oauthPending: false,
     busy: [],
+    waiting: [],
     pendingDelete: null,
     toasts: [],
     cheatsheetOpen: false,

@@ -1,12 +1,23 @@
 import { t } from '../i18n/language';
-import { translateMessage } from '../i18n/translate-message';
+import type { TextKey } from '../i18n/texts';
+import { recognizeMessage, translateMessage } from '../i18n/translate-message';
 import type { ActionReport, DashboardPayload } from '../model/dashboard';
 import { failureSentence } from './bridge';
 import { store, type Toast } from './store';
 
-/** Long enough to read a sentence that reports success. A failure stays until the user closes it. */
+/** Long enough to read a sentence that reports success. A failure or a warning stays until the user closes it. */
 const passingToastLifetimeMs = 5000;
 let lastToastId = 0;
+
+/** Successes that leave the user something to know: the uploads that an unmount left behind. */
+const attentionMessages: ReadonlySet<TextKey> = new Set([
+  'action.message.unmountUploadsWaiting',
+  'action.message.unmountUploadsUnknown',
+]);
+
+function staysUntilClosed(kind: Toast['kind']): boolean {
+  return kind === 'error' || kind === 'warning';
+}
 
 export function pushToast(kind: Toast['kind'], title: string, subtitle?: string, reason?: string): void {
   const toast: Toast = {
@@ -16,10 +27,11 @@ export function pushToast(kind: Toast['kind'], title: string, subtitle?: string,
     ...(subtitle ? { subtitle } : {}),
     ...(reason ? { reason } : {}),
   };
-  // A failure stays on screen, so one that repeats, as a poll that keeps failing does, is shown once, as the newest.
-  const others = store.state.toasts.filter((shown) => kind !== 'error' || !saysTheSame(shown, toast));
+  // A failure or a warning stays on screen, so one that repeats, as a poll that keeps failing does, is shown once,
+  // as the newest.
+  const others = store.state.toasts.filter((shown) => !staysUntilClosed(kind) || !saysTheSame(shown, toast));
   store.set({ toasts: [...others, toast] });
-  if (kind !== 'error') setTimeout(() => dismissToast(toast.id), passingToastLifetimeMs);
+  if (!staysUntilClosed(kind)) setTimeout(() => dismissToast(toast.id), passingToastLifetimeMs);
 }
 
 function saysTheSame(shown: Toast, toast: Toast): boolean {
@@ -49,14 +61,28 @@ function reasonOf({ success, stderr, message }: ActionReport): string | undefine
   return firstLine === message.trim() ? undefined : firstLine;
 }
 
-export function toastForAction({ action: report }: DashboardPayload): void {
-  if (!report) return;
+function kindOf({ success, message }: ActionReport): Toast['kind'] {
+  if (!success) return 'error';
+  const known = recognizeMessage(message);
+  return known && attentionMessages.has(known.key) ? 'warning' : 'success';
+}
+
+function toastForReport(report: ActionReport): void {
   pushToast(
-    report.success ? 'success' : 'error',
+    kindOf(report),
     translateMessage(report.message),
     t(`action.kind.${report.kind}`),
     reasonOf(report),
   );
+}
+
+export function toastForAction({ action: report }: Partial<DashboardPayload>): void {
+  if (report) toastForReport(report);
+}
+
+/** The window may have been hidden when the tray's action ended, so what it had to tell waits for the user here. */
+export function toastForTrayReports({ trayReports = [] }: Partial<DashboardPayload>): void {
+  for (const report of trayReports) toastForReport(report);
 }
 
 /** Shows a rejected call, and records it as the last action. Its sentence is the whole of what is known. */

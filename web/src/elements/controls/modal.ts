@@ -23,15 +23,33 @@ interface ModalOptions {
   heading: string;
   body: TemplateResult;
   footer?: TemplateResult;
+  /** False while the modal must stay: it shows no close button, and neither Escape nor a click beside it closes it. */
+  closable?: boolean;
   onClose: () => void;
 }
 
 /** An open modal. It is closed by no longer rendering it. */
-export function modal({ label, heading, body, footer, onClose }: ModalOptions) {
+export function modal({ label, heading, body, footer, closable = true, onClose }: ModalOptions) {
+  const holdOpen = (event: Event) => {
+    if (!closable) event.preventDefault();
+  };
   return html`
-    <cds-modal open size="sm" ${returnFocus()} @cds-modal-closed=${onClose}>
+    <cds-modal
+      open
+      size="sm"
+      ?prevent-close-on-click-outside=${!closable}
+      ${returnFocus()}
+      @cds-modal-beingclosed=${holdOpen}
+      @cds-modal-closed=${onClose}
+    >
       <cds-modal-header>
-        <cds-modal-close-button close-button-label=${t('controls.close')}></cds-modal-close-button>
+        ${
+          closable
+            ? html`<cds-modal-close-button
+                close-button-label=${t('controls.close')}
+              ></cds-modal-close-button>`
+            : nothing
+        }
         <cds-modal-label>${label}</cds-modal-label>
         <cds-modal-heading>${heading}</cds-modal-heading>
       </cds-modal-header>

@@ -205,6 +205,7 @@ export const screens = {
       mountNeedsVeltoConnect: 'Connect Velto first',
       unmount: 'Unmount target',
       unmounting: 'Unmounting…',
+      waitingForUploads: 'Waiting up to {{seconds}} s for uploads…',
       refreshRemote: 'Refresh remote view',
       warmListing: 'Warm listing cache',
       cacheStatus: 'Cache status',
@@ -228,10 +229,11 @@ export const screens = {
   deleteConfirm: {
     label: 'Profile deletion',
     heading: 'Delete this profile?',
-    body: "This permanently removes the profile '{{name}}' from Velto. Existing mounts on disk are not affected, but you will lose the saved configuration.",
+    body: "This permanently removes the profile '{{name}}' and its saved configuration from Velto. If it is mounted, Velto unmounts it first. While uploads are still waiting to be sent, the profile is kept and stays mounted so that they can be sent.",
     cancel: 'Cancel',
     confirm: 'Delete profile',
     deleting: 'Deleting…',
+    waitingForUploads: 'Waiting up to {{seconds}} s for uploads…',
   },
   controls: { on: 'On', off: 'Off', close: 'Close' },
 };

@@ -202,6 +202,7 @@ export const screens: typeof english = {
       mountNeedsVeltoConnect: 'Velto 연결 필요',
       unmount: '대상 언마운트',
       unmounting: '언마운트 중…',
+      waitingForUploads: '최대 {{seconds}}초 업로드 대기 중…',
       refreshRemote: '원격 보기 새로 고침',
       warmListing: '원격 목록 미리 읽기',
       cacheStatus: '캐시 상태',
@@ -225,10 +226,11 @@ export const screens: typeof english = {
   deleteConfirm: {
     label: '프로파일 삭제',
     heading: '이 프로파일을 삭제할까요?',
-    body: "Velto에서 '{{name}}' 프로파일이 영구적으로 제거됩니다. 디스크의 기존 마운트에는 영향이 없지만 저장된 설정은 사라집니다.",
+    body: "Velto에서 '{{name}}' 프로파일과 저장된 설정이 영구적으로 제거됩니다. 마운트되어 있으면 먼저 언마운트합니다. 아직 보내지 못한 업로드가 남아 있는 동안에는 업로드를 보낼 수 있도록 프로파일을 지우지 않고 마운트도 그대로 둡니다.",
     cancel: '취소',
     confirm: '프로파일 삭제',
     deleting: '삭제 중…',
+    waitingForUploads: '최대 {{seconds}}초 업로드 대기 중…',
   },
   controls: { on: '켜짐', off: '꺼짐', close: '닫기' },
 };
