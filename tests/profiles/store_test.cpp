@@ -4,6 +4,8 @@
 #include "profiles/store.hpp"
 #include "support/home.hpp"
 
+#include <thread>
+
 namespace velto {
 
 using testing::IsEmpty;
@@ -40,6 +42,25 @@ TEST_F(Store, DerivesTheConnectedFlagsFromTheRemotes)
         EXPECT_EQ(is_connected(profile), profile.id == "A") << profile.id;
         EXPECT_FALSE(profile.s3_connected) << profile.id;
     }
+}
+
+TEST_F(Store, SeesTheRemotesWhileRcloneSavesThem)
+{
+    // rclone moves the old file aside before it puts the new one in place.
+    write(config("profiles.json"), R"([{"id":"a","kind":"s3"}])");
+    write(config("rclone.conf.old"), "");
+    std::thread saver([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ignore = platform::replace_file(path(config("rclone.conf")), "[tessaro-a]\ntype = s3\n");
+    });
+    auto const profiles = read_profiles(context);
+    saver.join();
+    ASSERT_TRUE(profiles);
+    EXPECT_TRUE(is_connected(profiles->front()));
+
+    // An rclone that was killed in between leaves only the old file, which it would not read either.
+    ASSERT_TRUE(platform::remove_file(path(config("rclone.conf"))));
+    EXPECT_FALSE(is_connected(read_profiles(context).value().front()));
 }
 
 TEST_F(Store, DoesNotTakeAFileThatCannotBeReadForAnEmptyOne)
