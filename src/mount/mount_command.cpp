@@ -122,7 +122,13 @@ Result<MountCommand> mount_command_of(
 
 Result<MountCommand> mount_command_for_app(Context const& context, MountProfile const& profile)
 {
-    return mount_command_of(profile, TRY(rclone_config_path(context)), TRY(rclone_rc_credentials(context)));
+    auto const rclone_config = TRY(rclone_config_path(context));
+    auto const credentials = TRY(rclone_rc_credentials(context));
+    // What stands in the way is the preview's to say, among its warnings.
+    auto command = mount_command_of(profile, rclone_config, credentials);
+    if (!command)
+        return failure("Mount command could not be built for this profile.");
+    return command;
 }
 
 MountCommand build_mount_command(

@@ -30,7 +30,8 @@ struct MountCommand {
 /// Fails with what stands in the way of mounting. A profile that is not connected yet still has its command.
 Result<MountCommand> mount_command_of(MountProfile const&, std::string const& rclone_config, RcCredentials const&);
 
-/// The command with which the profile is mounted.
+/// The command with which the profile is mounted. Every profile that cannot be mounted fails with one sentence, since
+/// the preview's warnings say why; the configuration folder and the credentials fail with their own.
 Result<MountCommand> mount_command_for_app(Context const&, MountProfile const&);
 
 /// For the preview: appends to `warnings` what stands in the way of mounting, and what is still missing.

@@ -20,6 +20,26 @@ bool has_embedding_tray()
     return XGetSelectionOwner(gdk_x11_display_get_xdisplay(display), atom) != None;
 }
 
+/// A new indicator asks for the session bus, which the whole process shares, and on its own whether the desktop's
+/// watcher is there; it goes by the two answers in the order in which they come. Should the watcher's come first, it
+/// has no connection yet to register the icon on: GIO reports a critical, and the icon is never shown. GIO hands the
+/// bus out on a thread of its pool, which takes requests up in turn but may be slow to start one on a loaded machine.
+/// So this waits, away from the event loop, until a request made after the indicator's own has been answered. The
+/// watcher's answer needs a round trip over the bus that starts only once the loop runs again, and so all but never
+/// comes first.
+void wait_until_bus_handed_out(GDBusConnection* bus)
+{
+    Owned<GMainContext, g_main_context_unref> const own(g_main_context_new());
+    g_main_context_push_thread_default(own.get());
+    bool is_handed_out = false;
+    g_async_initable_init_async(
+        G_ASYNC_INITABLE(bus), G_PRIORITY_DEFAULT, nullptr,
+        [](GObject*, GAsyncResult*, void* handed_out) { *static_cast<bool*>(handed_out) = true; }, &is_handed_out);
+    while (!is_handed_out)
+        g_main_context_iteration(own.get(), true);
+    g_main_context_pop_thread_default(own.get());
+}
+
 }
 
 Result<std::string> Tray::save_icon(GdkPixbuf* icon, std::string const& identifier)
@@ -44,6 +64,8 @@ Tray::Tray(std::string const& id, std::string const& icon_path, GDBusConnection*
     , m_indicator(app_indicator_new(id.c_str(), icon_path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS))
     , m_host(bus)
 {
+    if (bus != nullptr)
+        wait_until_bus_handed_out(bus);
     app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
 }
 

@@ -34,6 +34,7 @@ export const exactMessages = new Map<string, TextKey>([
     'rclone authorize completed but Velto could not extract a token JSON payload from the output.',
     'errors.gdriveTokenExtractFailed',
   ],
+  ['Mount command could not be built for this profile.', 'errors.mountCommandMissing'],
   ['Custom command is required for custom profiles.', 'errors.customCommandRequired'],
   ['Source is required for smb, nfs, and rclone profiles.', 'errors.sourceRequiredSmbNfsRclone'],
   ['S3 bucket is required for s3 profiles.', 'errors.s3BucketRequired'],

@@ -125,6 +125,7 @@ export const messages = {
     onedriveOnlyOnOnedriveKind: 'OneDrive connect can only be used with onedrive profiles.',
     onedriveConnectBeforeMount: 'Connect OneDrive OAuth before mounting this profile.',
     onedriveRemoteMissing: 'OneDrive remote is missing from the app config. Reconnect OAuth first.',
+    mountCommandMissing: 'Mount command could not be built for this profile.',
     customCommandRequired: 'Custom command is required for custom profiles.',
     sourceRequiredSmbNfsRclone: 'Source is required for smb, nfs, and rclone profiles.',
     s3BucketRequired: 'S3 bucket is required for s3 profiles.',

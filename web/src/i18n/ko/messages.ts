@@ -128,6 +128,7 @@ export const messages: typeof english = {
     onedriveOnlyOnOnedriveKind: 'OneDrive 연결은 onedrive 프로파일에서만 사용할 수 있습니다.',
     onedriveConnectBeforeMount: '이 프로파일을 마운트하려면 먼저 OneDrive OAuth를 연결하세요.',
     onedriveRemoteMissing: '앱 설정에 OneDrive 리모트가 없습니다. 먼저 OAuth를 다시 연결하세요.',
+    mountCommandMissing: '이 프로파일의 마운트 명령을 만들 수 없습니다.',
     customCommandRequired: 'custom 프로파일에는 사용자 지정 명령이 필요합니다.',
     sourceRequiredSmbNfsRclone: 'smb, nfs, rclone 프로파일에는 소스가 필요합니다.',
     s3BucketRequired: 's3 프로파일에는 S3 버킷이 필요합니다.',
