@@ -208,6 +208,8 @@ Result<Completed> mount_claimed(Context const& context, MountProfile const& prof
 Result<Completed> mount_profile(Context const& context, std::string_view id)
 {
     auto profile = TRY(connected_profile(context, id));
+    // One stored before the limit was checked says so, rather than that no mount line could be built for it.
+    TRY(check_target_length(profile.target));
     while (true) {
         auto const target = profile.target;
         auto const claim = context.queue.claim(platform::mount_place(target));

@@ -443,8 +443,10 @@ describe.concurrent('nothing is lost when', () => {
       message: 'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
     });
 
-    server.process.kill('SIGCONT');
+    // An rclone that is still ending could send the upload itself, should the server come back meanwhile.
+    for (const { pid } of user.rclone('mount')) process.kill(pid, 'SIGKILL');
     await until('the old rclone to end', () => user.rclone('mount').length === 0);
+    server.process.kill('SIGCONT');
     expect(existsSync(server.fileOf('late.txt'))).toBe(false);
     await app.call('mount_profile', { id });
     const onServer = () => readFile(server.fileOf('late.txt'), 'utf8').catch(() => '');
