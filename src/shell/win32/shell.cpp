@@ -80,7 +80,7 @@ public:
     bool is_window_visible() const override { return m_window.is_visible(); }
 
     /// The notification area is part of every taskbar, and an icon that it keeps out of sight is in its overflow.
-    bool is_tray_shown() const override { return true; }
+    std::optional<bool> is_tray_shown() override { return true; }
 
     Result<> create_tray_icon(std::string_view /*id*/, std::vector<MenuItem> items) override
     {
