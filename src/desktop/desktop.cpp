@@ -104,6 +104,7 @@ private:
             .close_requested = std::bind_front(&Desktop::close_window, this),
             .menu_item_chosen = [this](std::string_view id) { m_application.handle_tray_menu_event(id); },
             .started_again = std::bind_front(&Desktop::show_window, this),
+            .tray_changed = std::bind_front(&Desktop::settle_close, this),
         };
     }
 
@@ -164,9 +165,25 @@ private:
         // A hidden window can be found again only through the tray, and without one closing means quitting, as it
         // does for most programs there. A minimised window could not be quit at all where the desktop's own Quit
         // closes it. Mounts outlive Velto either way, and an unmount that waits for uploads leaves the mount up.
-        if (m_shell->is_tray_shown())
-            m_shell->hide_window();
-        else
+        // Right after start the desktop may not have said yet whether it shows the tray; the window goes at once,
+        // and Velto goes too once the answer is no.
+        auto const is_tray_shown = m_shell->is_tray_shown();
+        if (is_tray_shown == false)
+            return quit();
+        m_shell->hide_window();
+        m_is_close_pending = !is_tray_shown.has_value();
+    }
+
+    void settle_close()
+    {
+        if (!m_is_close_pending)
+            return;
+        auto const is_tray_shown = m_shell->is_tray_shown();
+        if (!is_tray_shown)
+            return;
+        m_is_close_pending = false;
+        // A window that the user has brought back meanwhile has not been closed.
+        if (!*is_tray_shown && !m_shell->is_window_visible())
             quit();
     }
 
@@ -200,6 +217,7 @@ private:
     PageChannel m_channel;
     std::unique_ptr<shell::Shell> m_shell;
     TrayMenu m_tray_menu;
+    bool m_is_close_pending = false; ///< The window was closed before the desktop said whether it shows the tray.
     bool m_is_restarting = false;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,9 @@ struct Hooks {
     /// The user wants the window, having started the application again in the same session (that start has ended),
     /// or, on Linux, having clicked one of its notifications.
     std::function<void()> started_again;
+
+    /// Whether the desktop shows the tray icon may have changed, or may now be known.
+    std::function<void()> tray_changed;
 };
 
 /// Only `post` may be called from another thread than the one that created the shell.
@@ -90,7 +94,9 @@ public:
     virtual bool is_window_visible() const = 0;
 
     /// Whether the desktop shows the tray icon at the moment, so that the user can find a hidden window through it.
-    virtual bool is_tray_shown() const = 0;
+    /// Nothing while the desktop has yet to say, as it may for a moment after the icon is created. Asking then gives
+    /// the desktop a few seconds, after which what it has not answered counts as no; `Hooks::tray_changed` follows.
+    virtual std::optional<bool> is_tray_shown() = 0;
 
     virtual Result<> create_tray_icon(std::string_view id, std::vector<MenuItem>) = 0;
     virtual void set_tray_menu(std::vector<MenuItem>) = 0;

@@ -60,6 +60,15 @@ describe('closing the window', () => {
     await expectClosingToHide(await Desktop.start(sandbox));
   });
 
+  test('hides it where a panel shows the tray icon, but has yet to say so when the close comes', async () => {
+    const desktop = await Desktop.start(sandbox, undefined, ['watcher', 'host', 'late', 'notifications']);
+    const app = desktop.launch();
+    await app.closeWindow();
+    desktop.answerLateRegistrations();
+    await app.tray.choose('Show Velto');
+    await until('the window to have the focus again', () => app.hasFocus());
+  });
+
   test('hides it where there is no tray watcher but an old-style system tray', async () => {
     const desktop = await Desktop.start(sandbox, undefined, ['notifications']);
     desktop.start('trayer', '--edge', 'top');
@@ -71,6 +80,10 @@ describe('closing the window', () => {
   test.each<[string, PanelPart[]]>([
     ['no tray watcher', ['notifications']],
     ['a tray watcher that no panel has joined', ['watcher', 'notifications']],
+    [
+      'a tray watcher that never says whether a panel has joined',
+      ['watcher', 'host', 'late', 'notifications'],
+    ],
   ])('quits where there is %s, and leaves the mounts', async (_, panel) => {
     const desktop = await Desktop.start(sandbox, undefined, panel);
     const server = await startWebDav(sandbox);

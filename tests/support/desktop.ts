@@ -13,7 +13,7 @@ export const testDesktopPath = join(projectRoot, 'build/linux/velto-test-desktop
 const panelPath = join(projectRoot, 'build/linux/velto-test-panel');
 
 /** What tests/support/panel.cpp plays of a desktop's panel. */
-export type PanelPart = 'watcher' | 'host' | 'notifications';
+export type PanelPart = 'watcher' | 'host' | 'late' | 'notifications';
 
 /**
  * A user's desktop session: an X server, a window manager, a session bus and a panel, which by default shows tray
@@ -25,6 +25,7 @@ export class Desktop {
   readonly screenFile: string;
   /** What the panel was told, one line of tests/support/panel.cpp each. */
   readonly panelLines: Record<string, any>[] = [];
+  private panel?: ChildProcess;
 
   private constructor(readonly sandbox: Sandbox) {
     const runtime = sandbox.folder('run');
@@ -55,10 +56,16 @@ export class Desktop {
       `--address=${desktop.bus.address}`,
     );
     await desktop.startService('openbox', '--startup', 'echo ready');
-    await desktop
-      .startService(panelPath, ...panel)
-      .then((lines) => lines.on('line', (text) => desktop.panelLines.push(JSON.parse(text))));
+    await desktop.startService(panelPath, ...panel).then((lines) => {
+      desktop.panel = lines.service;
+      lines.on('line', (text) => desktop.panelLines.push(JSON.parse(text)));
+    });
     return desktop;
+  }
+
+  /** Has a panel that was started with 'late' answer the registrations that it holds, and those that follow. */
+  answerLateRegistrations(): void {
+    this.panel!.kill('SIGUSR1');
   }
 
   /** The notifications that the panel was asked to show. */
@@ -97,7 +104,7 @@ export class Desktop {
     );
     const lines = createInterface(service.stdout!);
     const [first] = await Promise.race([once(lines, 'line'), ended]);
-    return Object.assign(lines, { first: first as string });
+    return Object.assign(lines, { first: first as string, service });
   }
 }
 

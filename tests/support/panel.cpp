@@ -1,18 +1,22 @@
 // The parts of a desktop's panel that the application talks to over the session bus, for tests:
 //
-//     velto-test-panel [watcher] [host] [notifications]
+//     velto-test-panel [watcher] [host] [late] [notifications]
 //
 // "watcher" owns the StatusNotifierWatcher, which says that a panel shows its icons only if "host" is given too.
+// With "late", it answers what its properties are only once the panel gets SIGUSR1, as a busy desktop answers late.
 // "notifications" owns the notification server. Once the names are owned it prints "ready", and then one line of JSON
 // for each icon that registers and each notification.
 
 #include <gio/gio.h>
+#include <glib-unix.h>
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -44,6 +48,8 @@ constexpr auto interfaces = R"(
 
 struct Panel {
     bool has_host = false;
+    bool is_late = false;
+    std::vector<GDBusMethodInvocation*> held; ///< Questions about properties still to be answered.
     std::vector<std::string> items;
     guint notifications = 0;
     int names_wanted = 0;
@@ -55,12 +61,51 @@ void print(nlohmann::json const& line)
     std::fflush(stdout);
 }
 
+GVariant* property_value(Panel const& panel, std::string_view name)
+{
+    if (name == "IsStatusNotifierHostRegistered")
+        return g_variant_new_boolean(panel.has_host);
+    if (name == "ProtocolVersion")
+        return g_variant_new_int32(0);
+    GVariantBuilder items;
+    g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
+    for (auto const& item : panel.items)
+        g_variant_builder_add(&items, "s", item.c_str());
+    return g_variant_builder_end(&items);
+}
+
+/// Properties are asked for as methods, so that an answer can wait.
+void answer_properties(Panel const& panel, GDBusMethodInvocation* invocation)
+{
+    auto* const arguments = g_dbus_method_invocation_get_parameters(invocation);
+    if (std::string_view(g_dbus_method_invocation_get_method_name(invocation)) == "Get") {
+        char const* name = nullptr;
+        g_variant_get(arguments, "(&s&s)", nullptr, &name);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", property_value(panel, name)));
+        return;
+    }
+    GVariantBuilder all;
+    g_variant_builder_init(&all, G_VARIANT_TYPE("a{sv}"));
+    for (auto const* name : { "RegisteredStatusNotifierItems", "IsStatusNotifierHostRegistered", "ProtocolVersion" })
+        g_variant_builder_add(&all, "{sv}", name, property_value(panel, name));
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(a{sv})", &all));
+}
+
 void call_method(GDBusConnection* bus, char const* sender, char const* path, char const* face, char const* method,
     GVariant* arguments, GDBusMethodInvocation* invocation, void* data)
 {
     auto& panel = *static_cast<Panel*>(data);
     std::string_view const name = method;
-    if (name == "RegisterStatusNotifierItem") {
+    if (std::string_view(face) == "org.freedesktop.DBus.Properties") {
+        bool const is_watcher = std::string_view(path) == "/StatusNotifierWatcher";
+        if (!is_watcher || (name != "Get" && name != "GetAll"))
+            g_dbus_method_invocation_return_dbus_error(
+                invocation, "org.freedesktop.DBus.Error.PropertyReadOnly", "There is nothing to set or get here.");
+        else if (panel.is_late)
+            panel.held.push_back(invocation);
+        else
+            answer_properties(panel, invocation);
+    } else if (name == "RegisterStatusNotifierItem") {
         char const* item = nullptr;
         g_variant_get(arguments, "(&s)", &item);
         // An item may give only its object path; the sender is then the service.
@@ -92,20 +137,14 @@ void call_method(GDBusConnection* bus, char const* sender, char const* path, cha
     }
 }
 
-GVariant* get_property(
-    GDBusConnection*, char const*, char const*, char const*, char const* property, GError**, void* data)
+int answer_held(void* data)
 {
-    auto const& panel = *static_cast<Panel*>(data);
-    std::string_view const name = property;
-    if (name == "IsStatusNotifierHostRegistered")
-        return g_variant_new_boolean(panel.has_host);
-    if (name == "ProtocolVersion")
-        return g_variant_new_int32(0);
-    GVariantBuilder items;
-    g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
-    for (auto const& item : panel.items)
-        g_variant_builder_add(&items, "s", item.c_str());
-    return g_variant_builder_end(&items);
+    auto& panel = *static_cast<Panel*>(data);
+    panel.is_late = false;
+    for (auto* invocation : panel.held)
+        answer_properties(panel, invocation);
+    panel.held.clear();
+    return G_SOURCE_CONTINUE;
 }
 
 void name_acquired(GDBusConnection*, char const*, void* data)
@@ -128,6 +167,8 @@ int main(int count, char** arguments)
     std::vector<std::string_view> const wanted(arguments + 1, arguments + count);
     auto const wants = [&](std::string_view what) { return std::ranges::find(wanted, what) != wanted.end(); };
     panel.has_host = wants("host");
+    panel.is_late = wants("late");
+    g_unix_signal_add(SIGUSR1, answer_held, &panel);
 
     GError* error = nullptr;
     auto* const bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -137,7 +178,7 @@ int main(int count, char** arguments)
         return 1;
     }
 
-    static GDBusInterfaceVTable const table { call_method, get_property, nullptr, {} };
+    static GDBusInterfaceVTable const table { call_method, nullptr, nullptr, {} };
     auto const serve = [&](char const* name, char const* path, int face) {
         g_dbus_connection_register_object(bus, path, node->interfaces[face], &table, &panel, nullptr, nullptr);
         ++panel.names_wanted;

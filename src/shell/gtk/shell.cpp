@@ -114,12 +114,14 @@ public:
 
     void hide_window() override { gtk_widget_hide(m_window.get()); }
     bool is_window_visible() const override { return gtk_widget_get_visible(m_window.get()); }
-    bool is_tray_shown() const override { return m_tray && m_tray->is_shown(); }
+    std::optional<bool> is_tray_shown() override { return m_tray ? m_tray->is_shown() : std::optional(false); }
 
     Result<> create_tray_icon(std::string_view id, std::vector<MenuItem> items) override
     {
         auto const icon = TRY(Tray::save_icon(m_icon.get(), m_identifier).or_explain("Failed to save the icon: {}"));
-        m_tray.emplace(std::string(id), icon, bus(), m_hooks.menu_item_chosen).set_menu(items);
+        // Posted, so that the tray is never taken away from inside one of its own callbacks.
+        auto const changed = [this] { post(m_hooks.tray_changed); };
+        m_tray.emplace(std::string(id), icon, bus(), m_hooks.menu_item_chosen, changed).set_menu(items);
         return {};
     }
 

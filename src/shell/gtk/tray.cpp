@@ -2,11 +2,16 @@
 
 #include <gdk/gdkx.h>
 
+#include <utility>
+
 namespace velto::shell {
 
 namespace {
 
 constexpr auto id_key = "velto-item-id";
+
+/// How long a close may wait for the desktop to say whether it shows the icon.
+constexpr guint patience_seconds = 5;
 
 /// Whether an old-style system tray, into which icons are embedded as windows, runs on this X screen.
 bool has_embedding_tray()
@@ -59,11 +64,14 @@ Result<std::string> Tray::save_icon(GdkPixbuf* icon, std::string const& identifi
     return path;
 }
 
-Tray::Tray(std::string const& id, std::string const& icon_path, GDBusConnection* bus, ItemChosen item_chosen)
+Tray::Tray(std::string const& id, std::string const& icon_path, GDBusConnection* bus, ItemChosen item_chosen,
+    std::function<void()> changed)
     : m_item_chosen(std::move(item_chosen))
+    , m_changed(std::move(changed))
     , m_indicator(app_indicator_new(id.c_str(), icon_path.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS))
-    , m_host(bus)
+    , m_host(bus, [this] { follow(); })
 {
+    connect<&Tray::on_connection_changed>(m_indicator.get(), APP_INDICATOR_SIGNAL_CONNECTION_CHANGED, this);
     if (bus != nullptr)
         wait_until_bus_handed_out(bus);
     app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
@@ -71,16 +79,64 @@ Tray::Tray(std::string const& id, std::string const& icon_path, GDBusConnection*
 
 Tray::~Tray()
 {
+    if (m_patience != 0)
+        g_source_remove(m_patience);
+    g_signal_handlers_disconnect_by_data(m_indicator.get(), this);
     app_indicator_set_status(m_indicator.get(), APP_INDICATOR_STATUS_PASSIVE);
 }
 
-bool Tray::is_shown() const
+std::optional<bool> Tray::is_shown()
+{
+    if (m_is_overdue || has_answered())
+        return is_shown_so_far();
+    if (m_patience == 0) {
+        auto const overdue = [](void* self) {
+            auto& tray = *static_cast<Tray*>(self);
+            tray.m_patience = 0;
+            tray.m_is_overdue = true;
+            tray.m_changed();
+            return G_SOURCE_REMOVE;
+        };
+        m_patience = g_timeout_add_seconds(patience_seconds, overdue, this);
+    }
+    return std::nullopt;
+}
+
+bool Tray::has_answered() const
+{
+    // Both this and the indicator learn of the watcher over the bus, each in its own time. Until the indicator has
+    // registered with a watcher that is there, it may yet fall back to the old-style tray, or not.
+    return m_host.is_known() && (!m_host.has_watcher() || is_registered());
+}
+
+bool Tray::is_registered() const
+{
+    gboolean is_registered = false;
+    g_object_get(m_indicator.get(), "connected", &is_registered, nullptr);
+    return is_registered;
+}
+
+bool Tray::is_shown_so_far() const
 {
     // The indicator registers with the watcher when there is one, and is then shown only if a panel is there too.
     // Without a watcher it falls back to an icon in the old-style tray, which may not be there either.
-    gboolean is_registered = false;
-    g_object_get(m_indicator.get(), "connected", &is_registered, nullptr);
-    return is_registered ? m_host.has_host() : has_embedding_tray();
+    return is_registered() ? m_host.has_host() : has_embedding_tray();
+}
+
+void Tray::follow()
+{
+    if (has_answered()) {
+        // A later wait, such as for a watcher that replaces this one, has its own few seconds.
+        m_is_overdue = false;
+        if (m_patience != 0)
+            g_source_remove(std::exchange(m_patience, 0));
+    }
+    m_changed();
+}
+
+void Tray::on_connection_changed(AppIndicator* /*indicator*/, gboolean /*is_connected*/)
+{
+    follow();
 }
 
 void Tray::set_menu(std::vector<MenuItem> const& items)

@@ -9,8 +9,10 @@ constexpr auto watcher_path = "/StatusNotifierWatcher";
 
 }
 
-TrayHostWatch::TrayHostWatch(GDBusConnection* bus)
-    : m_bus(bus != nullptr ? G_DBUS_CONNECTION(g_object_ref(bus)) : nullptr)
+TrayHostWatch::TrayHostWatch(GDBusConnection* bus, std::function<void()> changed)
+    : m_changed(std::move(changed))
+    , m_bus(bus != nullptr ? G_DBUS_CONNECTION(g_object_ref(bus)) : nullptr)
+    , m_is_known(!m_bus)
 {
     if (!m_bus)
         return;
@@ -18,8 +20,15 @@ TrayHostWatch::TrayHostWatch(GDBusConnection* bus)
     using Self = TrayHostWatch;
     m_watch = g_bus_watch_name_on_connection(
         m_bus.get(), watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
-        [](GDBusConnection*, char const*, char const*, void* self) { static_cast<Self*>(self)->ask_for_host(); },
-        [](GDBusConnection*, char const*, void* self) { static_cast<Self*>(self)->m_has_host = false; }, this, nullptr);
+        [](GDBusConnection*, char const*, char const*, void* self) {
+            auto& watch = *static_cast<Self*>(self);
+            // What an earlier watcher said does not hold for this one.
+            watch.m_has_watcher = true;
+            watch.m_is_known = false;
+            watch.ask_for_host();
+            watch.m_changed();
+        },
+        [](GDBusConnection*, char const*, void* self) { static_cast<Self*>(self)->on_watcher_gone(); }, this, nullptr);
 
     // A panel that comes or goes announces itself; whether others remain, only the property says.
     m_subscription = g_dbus_connection_signal_subscribe(
@@ -63,13 +72,23 @@ void TrayHostWatch::on_answer(GVariant* answer)
 {
     // A watcher that cannot say shows nothing that can be relied on.
     m_has_host = false;
-    if (answer == nullptr)
-        return;
-    Owned<GVariant, g_variant_unref> const owned(answer);
-    GVariant* value = nullptr;
-    g_variant_get(answer, "(v)", &value);
-    Owned<GVariant, g_variant_unref> const property(value);
-    m_has_host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+    m_is_known = true;
+    if (answer != nullptr) {
+        Owned<GVariant, g_variant_unref> const owned(answer);
+        GVariant* value = nullptr;
+        g_variant_get(answer, "(v)", &value);
+        Owned<GVariant, g_variant_unref> const property(value);
+        m_has_host = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+    }
+    m_changed();
+}
+
+void TrayHostWatch::on_watcher_gone()
+{
+    m_has_watcher = false;
+    m_has_host = false;
+    m_is_known = true;
+    m_changed();
 }
 
 }

@@ -80,8 +80,9 @@ public:
     bool is_window_visible() const override { return m_window.is_visible(); }
 
     /// An icon that the notification area keeps out of sight is in its overflow, where the user finds it too. One that
-    /// it refused, or that waits for a taskbar to start, is nowhere.
-    bool is_tray_shown() const override { return m_tray.is_shown(); }
+    /// it refused, or that waits for a taskbar to start, is nowhere. Its answer comes at once, so the state is always
+    /// known.
+    std::optional<bool> is_tray_shown() override { return m_tray.is_shown(); }
 
     Result<> create_tray_icon(std::string_view /*id*/, std::vector<MenuItem> items) override
     {
