@@ -1,16 +1,77 @@
 #include "platform/listener.hpp"
 
+#include "platform/handle.hpp"
+#include "platform/linux/posix.hpp"
 #include "platform/read_file.hpp"
 #include "platform/tcp_listeners.hpp"
 
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 
 namespace velto::platform {
 
-Result<ListenerOwner> loopback_listener_owner(uint16_t port)
+namespace {
+
+constexpr uint32_t listening_state = 10; // TCP_LISTEN
+
+/// The kernel's socket diagnostics, asked for the listening sockets of one family and port. They walk only the table
+/// of listeners, where reading /proc/net/tcp walks every socket and costs milliseconds on a busy machine.
+Result<std::vector<TcpListener>> listeners_by_diagnostics(int family, uint16_t port)
+{
+    auto const socket = Handle(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!socket.is_open())
+        return system_failure();
+
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 body;
+    } request {};
+    request.header.nlmsg_len = sizeof(request);
+    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.body.sdiag_family = static_cast<uint8_t>(family);
+    request.body.sdiag_protocol = IPPROTO_TCP;
+    request.body.idiag_states = 1U << listening_state;
+    request.body.id.idiag_sport = htons(port); // The kernel lists only the listeners of this port.
+    if (uninterrupted([&] { return send(socket.get(), &request, sizeof(request), 0); }) < 0)
+        return system_failure();
+
+    std::vector<TcpListener> listeners;
+    alignas(nlmsghdr) std::array<char, 16384> buffer {};
+    for (;;) {
+        auto const received = uninterrupted([&] { return recv(socket.get(), buffer.data(), buffer.size(), 0); });
+        if (received < 0)
+            return system_failure();
+        auto length = static_cast<unsigned>(received);
+        for (auto const* message = reinterpret_cast<nlmsghdr const*>(buffer.data()); NLMSG_OK(message, length);
+            message = NLMSG_NEXT(message, length)) {
+            if (message->nlmsg_type == NLMSG_DONE)
+                return listeners;
+            if (message->nlmsg_type == NLMSG_ERROR)
+                return failure("the kernel refused to list its sockets");
+            auto const* socket_info = static_cast<inet_diag_msg const*>(NLMSG_DATA(message));
+            IpAddress address {};
+            std::memcpy(address.data(), socket_info->id.idiag_src, address.size());
+            if (socket_info->idiag_family == AF_INET)
+                address = ipv4_address({ address[0], address[1], address[2], address[3] });
+            listeners.push_back({ address, ntohs(socket_info->id.idiag_sport), socket_info->idiag_uid });
+        }
+        if (received == 0)
+            return listeners;
+    }
+}
+
+/// Where the diagnostics are not to be had, as in a sandbox that forbids their socket.
+Result<std::vector<TcpListener>> listeners_by_table()
 {
     std::vector<TcpListener> listeners;
     for (std::string const path : { "/proc/net/tcp", "/proc/net/tcp6" }) {
@@ -20,7 +81,29 @@ Result<ListenerOwner> loopback_listener_owner(uint16_t port)
         auto const table = TRY(read_file(path).or_explain("Failed to read '{}': {}", path));
         std::ranges::copy(parse_proc_net_tcp(table), std::back_inserter(listeners));
     }
-    return loopback_listener_owner(listeners, port, getuid());
+    return listeners;
+}
+
+Result<std::vector<TcpListener>> listeners_at(uint16_t port)
+{
+    std::vector<TcpListener> listeners;
+    for (int const family : { AF_INET, AF_INET6 }) {
+        auto found = listeners_by_diagnostics(family, port);
+        // A system without IPv6 has nothing to say of it.
+        if (!found && family == AF_INET6 && !std::filesystem::exists("/proc/net/tcp6"))
+            continue;
+        if (!found)
+            return listeners_by_table();
+        std::ranges::copy(*found, std::back_inserter(listeners));
+    }
+    return listeners;
+}
+
+}
+
+Result<ListenerOwner> loopback_listener_owner(uint16_t port)
+{
+    return loopback_listener_owner(TRY(listeners_at(port)), port, getuid());
 }
 
 }
