@@ -11,7 +11,7 @@ build_packages=(dpkg-dev g++-mingw-w64-x86-64-posix googletest nsis)
 # Checking and testing.
 test_packages=(chromium clang-format-19 clang-tidy-19 curl git minisign openssh-server openssl wine wine64)
 test_packages+=(passwd sudo util-linux) # For a user whom sudo refuses.
-test_packages+=(at-spi2-core dbus-daemon iproute2 openbox systemd trayer webkit2gtk-driver x11-utils xdotool xvfb) # For the real window.
+test_packages+=(at-spi2-core dbus-daemon iproute2 openbox systemd trayer webkit2gtk-driver wmctrl x11-utils xdotool xvfb) # For the real window.
 test_packages+=(desktop-file-utils libglib2.0-bin) # For the desktop entry that scripts/install makes.
 
 say() { printf '\n== %s\n' "$*"; }

@@ -149,10 +149,15 @@ export class App {
     return (await this.desktop.run('xdotool', 'getactivewindow').catch(() => '')) === (await this.window());
   }
 
-  /** Closes the window through the window manager, and waits until it has left the screen. */
+  /**
+   * Closes the window through the window manager, as its close button or Alt+F4 does, and waits until it has left the
+   * screen. The request goes to the window manager as a message: a key that it should have taken can go to whichever
+   * client holds the keyboard for a moment right after a start.
+   */
   async closeWindow(): Promise<void> {
     await until('the window to have the focus', () => this.hasFocus());
-    await this.desktop.run('xdotool', 'key', 'alt+F4');
+    const window = await this.window();
+    await this.desktop.run('wmctrl', '-i', '-c', window!);
     await until('the window to go', async () => !(await this.isVisible()));
   }
 
