@@ -48,6 +48,7 @@ afterAll(async () => {
   await machine?.close();
 });
 
+// The profiles that are mounted have odd ports, which Linux gives no client, so that none is taken meanwhile.
 const addressOf = (id: string) => `127.0.0.1:${remoteControlPort(id)}`;
 const targetsIn = ({ mounts }: Dashboard) => mounts.map(({ target }) => target);
 const mountedTargets = async () => targetsIn(await app.call('load_dashboard'));
@@ -65,9 +66,9 @@ async function connectAndMount(id: string, target: string) {
 }
 
 test('a drive is mounted, listed beside the network drives, outlives Velto, and is ended by core/quit', async () => {
-  await connect('photos', 'X:');
+  await connect('images', 'X:');
   expect(await mountedTargets()).toEqual(['N:']);
-  expect((await app.call('mount_profile', { id: 'photos' })).mounts).toMatchObject([
+  expect((await app.call('mount_profile', { id: 'images' })).mounts).toMatchObject([
     { target: 'N:', source: '\\\\nas\\share', fsType: 'Microsoft Windows Network' },
     { target: 'X:', fsType: 'FUSE-rclone' },
   ]);
@@ -75,22 +76,22 @@ test('a drive is mounted, listed beside the network drives, outlives Velto, and 
   expect(programs.rcMethods).toEqual(['vfs/refresh']);
 
   await restart();
-  expect((await mount('photos')).message).toBe("Mount is already available at 'X:'.");
+  expect((await mount('images')).message).toBe("Mount is already available at 'X:'.");
 
   programs.runs.length = 0;
   const dashboard = await app.call('unmount_target', { target: ' X: ' });
   expect(dashboard.action).toMatchObject({ success: true, message: 'Unmount completed.', stderr: '' });
   expect(dashboard.action!.command).toMatch(/^rclone 'rc' .* '\[redacted\]' 'core\/quit'$/);
-  expect(dashboard.focusProfileId).toBe('photos');
+  expect(dashboard.focusProfileId).toBe('images');
   expect(targetsIn(dashboard)).toEqual(['N:']);
   expect(programs.rcMethods.slice(0, 3)).toEqual(['vfs/list', 'vfs/stats', 'core/quit']);
   expect(programs.netChanges).toEqual([]);
 
-  expect((await mount('photos')).message).toBe("Mounted 'photos'.");
+  expect((await mount('images')).message).toBe("Mounted 'images'.");
 });
 
 test('the row has the target as it is stored, and a local disk gets none', async () => {
-  await connectAndMount('photos', 'x:\\');
+  await connectAndMount('images', 'x:\\');
   await connect('disk', 'C:');
   await connect('folder', 'C:\\windows');
   await connect('inside', 'X:\\inside');
@@ -101,7 +102,7 @@ test('the row has the target as it is stored, and a local disk gets none', async
 });
 
 test('an unmount is reported as completed only when the drive is gone', async () => {
-  await connectAndMount('photos', 'X:');
+  await connectAndMount('images', 'X:');
 
   // Other commands go on while it waits.
   const toldToQuit = new Promise<string>((resolve) => (programs.afterQuit = resolve));
@@ -113,7 +114,7 @@ test('an unmount is reported as completed only when the drive is gone', async ()
   await programs.end(address);
   expect(await report).toMatchObject({ success: true });
 
-  await mount('photos');
+  await mount('images');
   await restart({ timeLimits: { mount: 300 } });
   expect(await unmount('X:')).toMatchObject({
     success: false,
@@ -124,13 +125,13 @@ test('an unmount is reported as completed only when the drive is gone', async ()
 
 test("another profile's server on the same port is left alone", async () => {
   let number = 0;
-  while (addressOf(`rival${number}`) !== addressOf('photos')) ++number;
+  while (addressOf(`rival${number}`) !== addressOf('images')) ++number;
   const rival = `rival${number}`;
   await connectAndMount(rival, 'X:');
-  await connect('photos', 'X:');
-  await expect(mount('photos')).rejects.toThrow("another mount, or a dead one, is at 'X:'");
+  await connect('images', 'X:');
+  await expect(mount('images')).rejects.toThrow("another mount, or a dead one, is at 'X:'");
 
-  // Now only "photos" claims the drive, and what answers on its port is not its own. Deleting the rival would end
+  // Now only "images" claims the drive, and what answers on its port is not its own. Deleting the rival would end
   // its mount, so it is taken out of the list by hand.
   const list = machine.hostPath(`${machine.appFolder}\\profiles.json`);
   const profiles = JSON.parse(readFileSync(list, 'utf8')) as Profile[];
@@ -143,8 +144,8 @@ test("another profile's server on the same port is left alone", async () => {
 
 test("a port that another user's program holds is asked nothing, however it would answer", async () => {
   await connectAndMount('rival', 'X:');
-  await connect('photos', 'X:');
-  const stranger = await Stranger.start(machine, remoteControlPort('photos'), 'velto-photos:');
+  await connect('images', 'X:');
+  const stranger = await Stranger.start(machine, remoteControlPort('images'), 'velto-images:');
   onTestFinished(() => stranger.stop());
   programs.runs.length = 0;
 
@@ -153,24 +154,24 @@ test("a port that another user's program holds is asked nothing, however it woul
     ['refresh_remote_view', 'Mount this profile before using VFS cache controls.'],
     ['mount_profile', "Failed to start rclone mount: another mount, or a dead one, is at 'X:'"],
   ])
-    await expect(app.call(command, { id: 'photos' }), command).rejects.toThrow(refusal);
+    await expect(app.call(command, { id: 'images' }), command).rejects.toThrow(refusal);
   expect(programs.rcMethods).toEqual([]);
   expect(stranger.requests).toEqual([]);
 });
 
 test('a mount is still ended after its profile has been given another target', async () => {
-  await connectAndMount('photos', 'X:');
-  await app.call('save_profile', { profile: { id: 'photos', name: 'photos', kind: 'velto', target: 'Y:' } });
+  await connectAndMount('images', 'X:');
+  await app.call('save_profile', { profile: { id: 'images', name: 'images', kind: 'velto', target: 'Y:' } });
   expect(await unmount('X:')).toMatchObject({ success: true, command: expect.stringContaining('core/quit') });
   expect(programs.mounts.size).toBe(0);
 });
 
 test('a mount is listed and ended where it was made, when its profile has another target', async () => {
-  await connectAndMount('photos', 'X:');
-  await app.call('save_profile', { profile: { id: 'photos', name: 'photos', kind: 'velto', target: 'Y:' } });
+  await connectAndMount('images', 'X:');
+  await app.call('save_profile', { profile: { id: 'images', name: 'images', kind: 'velto', target: 'Y:' } });
   expect(await mountedTargets()).toEqual(['N:', 'x:']);
-  await expect(mount('photos')).rejects.toThrow(
-    "Profile 'photos' is still mounted at 'x:'. Unmount it first.",
+  await expect(mount('images')).rejects.toThrow(
+    "Profile 'images' is still mounted at 'x:'. Unmount it first.",
   );
 
   expect(await unmount('Y:')).toMatchObject({ success: true, command: expect.stringContaining('core/quit') });
@@ -179,9 +180,9 @@ test('a mount is listed and ended where it was made, when its profile has anothe
 });
 
 test('a mounted profile is deleted only once its drive is ended', async () => {
-  await connectAndMount('photos', 'X:');
-  expect(await app.act('delete_profile', { id: 'photos' })).toMatchObject({
-    message: "Deleted profile 'photos'.",
+  await connectAndMount('images', 'X:');
+  expect(await app.act('delete_profile', { id: 'images' })).toMatchObject({
+    message: "Deleted profile 'images'.",
   });
   expect(programs.rcMethods).toContain('core/quit');
   expect(programs.mounts.size).toBe(0);
@@ -220,8 +221,8 @@ test('for a folder only the missing parents are created, and only when the profi
   await connect('manual', 'C:\\내 mounts\\deep\\manual', { autoCreateTarget: false });
   await expect(mount('manual')).rejects.toThrow('parent of mountpoint directory does not exist');
 
-  await connect('photos', 'C:\\내 mounts\\deep\\photos\\');
-  await expect(mount('photos')).rejects.toThrow('the folder would do');
+  await connect('images', 'C:\\내 mounts\\deep\\photos\\');
+  await expect(mount('images')).rejects.toThrow('the folder would do');
   expect(readdirSync(machine.hostPath('C:\\내 mounts\\deep'))).toEqual([]);
 
   await connect('nowhere', 'Q:\\mounts\\photos');
@@ -230,8 +231,8 @@ test('for a folder only the missing parents are created, and only when the profi
 
 test('a missing WinFsp is told to the user', async () => {
   programs.hasWinFsp = false;
-  await connect('photos', 'X:');
-  await expect(mount('photos')).rejects.toThrow(/^Failed to start rclone mount: .*cannot find winfsp/);
+  await connect('images', 'X:');
+  await expect(mount('images')).rejects.toThrow(/^Failed to start rclone mount: .*cannot find winfsp/);
 });
 
 test('rclone.exe in the bin folder comes before one on PATH, and one in the working folder never runs', async () => {
@@ -283,8 +284,8 @@ test('adaptive control asks a network location nothing about its free space', as
 });
 
 test('the password reaches rclone in its environment, and shows nowhere else', async () => {
-  await connectAndMount('photos', 'X:');
-  const password = programs.mounts.get(addressOf('photos'))!.rclone.env.RCLONE_RC_PASS;
+  await connectAndMount('images', 'X:');
+  const password = programs.mounts.get(addressOf('images'))!.rclone.env.RCLONE_RC_PASS;
   expect(password).toMatch(/^[0-9a-f]{48}$/);
   expect(await unmount('X:')).toMatchObject({ success: true });
 
