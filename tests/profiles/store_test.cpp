@@ -4,6 +4,7 @@
 #include "profiles/store.hpp"
 #include "support/home.hpp"
 
+#include <filesystem>
 #include <thread>
 
 namespace velto {
@@ -46,12 +47,13 @@ TEST_F(Store, DerivesTheConnectedFlagsFromTheRemotes)
 
 TEST_F(Store, SeesTheRemotesWhileRcloneSavesThem)
 {
-    // rclone moves the old file aside before it puts the new one in place.
+    // rclone writes its new file under another name, moves the old one aside, and then moves the new one in place.
     write(config("profiles.json"), R"([{"id":"a","kind":"s3"}])");
     write(config("rclone.conf.old"), "");
+    auto const written = write(config("rclone.conf.new"), "[tessaro-a]\ntype = s3\n");
     std::thread saver([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::ignore = platform::replace_file(path(config("rclone.conf")), "[tessaro-a]\ntype = s3\n");
+        std::filesystem::rename(standard_path(written), standard_path(path(config("rclone.conf"))));
     });
     auto const profiles = read_profiles(context);
     saver.join();
