@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace velto {
@@ -54,7 +55,7 @@ public:
             return std::nullopt;
 
         auto const question = std::make_shared<FreeSpaceQuestion>();
-        std::thread([question, target = std::move(target)] {
+        auto const measure = [question, target = std::move(target)] {
             // A mount would report the space of its remote, or hang with it, while the cache fills a local disk.
             auto const free = platform::free_space(platform::nearest_local_folder(target));
             std::lock_guard const hold(question->m_lock);
@@ -63,7 +64,12 @@ public:
             if (question->m_is_given_up)
                 is_one_lost = false;
             question->m_answered.notify_one();
-        }).detach();
+        };
+        try {
+            std::thread(measure).detach();
+        } catch (std::system_error const&) {
+            return std::nullopt; // Out of threads: the space stays unknown, as when it is not answered in time.
+        }
 
         std::unique_lock hold(question->m_lock);
         if (!question->m_answered.wait_for(hold, time_to_answer, [&] { return question->m_is_answered; })) {
