@@ -10,6 +10,7 @@
 #include "mount/keep_local.hpp"
 #include "mount/mount.hpp"
 #include "mount/unmount.hpp"
+#include "profiles/config_dir.hpp"
 #include "providers/connect.hpp"
 #include "providers/s3_sources.hpp"
 
@@ -63,6 +64,7 @@ template<auto operation>
 Result<Json> with_profile(Call const& call)
 {
     auto const profile = TRY(argument(call, "profile", read_profile));
+    PlaceAmongChanges const place(call.context);
     TRY(check_answer_can_show_mount_line(call));
     return dashboard_after(call, operation(call.context, profile));
 }
@@ -77,6 +79,7 @@ template<auto operation>
 Result<Json> changing_with_id(Call const& call)
 {
     auto const id = TRY(argument(call, "id", read_text));
+    PlaceAmongChanges const place(call.context);
     TRY(check_answer_can_show_mount_line(call));
     return dashboard_after(call, operation(call.context, id));
 }

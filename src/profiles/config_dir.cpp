@@ -22,6 +22,20 @@ thread_local int profiles_locks_held = 0;
 /// Each command runs on a thread of its own, which has waited for the changes before it once it has had the claim.
 thread_local bool has_waited_for_earlier_changes = false;
 
+/// The claim that this thread's command took at its start, until its first lock takes it over.
+thread_local std::optional<CommandQueue::Claim>* claimed_place = nullptr;
+
+CommandQueue::Claim claim_profiles(Context const& context)
+{
+    has_waited_for_earlier_changes = true;
+    if (claimed_place != nullptr && claimed_place->has_value()) {
+        auto claim = std::move(**claimed_place);
+        claimed_place->reset();
+        return claim;
+    }
+    return context.queue.claim(std::string(profiles_claim));
+}
+
 /// Tries at once, and then steps aside to try again until `limits.lock` has passed. The sentence names what is held.
 template<typename Attempt>
 auto wait_while_held(Context const& context, std::string const& held, Attempt const& attempt)
@@ -115,8 +129,7 @@ Result<ProfilesLock> lock_profiles_in(Context const& context, std::string const&
 
     // Rivals of this process wait for the claim, and so never for the file: they would spend the time that is meant
     // for other processes, and wake in no order.
-    auto claim = context.queue.claim(std::string(profiles_claim));
-    has_waited_for_earlier_changes = true;
+    auto claim = claim_profiles(context);
     auto const path = paths.join(folder, profiles_lock_name);
     auto lock = TRY(wait_while_held(context, path,
         [&] { return platform::FileLock::try_acquire(path).or_explain("Failed to lock '{}': {}", path); }));
@@ -128,12 +141,25 @@ Result<ProfilesLock> lock_profiles(Context const& context)
     return lock_profiles_in(context, TRY(app_config_dir(context)));
 }
 
+PlaceAmongChanges::PlaceAmongChanges(Context const& context)
+{
+    if (profiles_locks_held == 0 && !has_waited_for_earlier_changes && claimed_place == nullptr) {
+        m_claim.emplace(claim_profiles(context));
+        claimed_place = &m_claim;
+    }
+}
+
+PlaceAmongChanges::~PlaceAmongChanges()
+{
+    if (claimed_place == &m_claim)
+        claimed_place = nullptr;
+}
+
 void wait_for_earlier_changes(Context const& context)
 {
     if (profiles_locks_held == 0 && !has_waited_for_earlier_changes) {
         // Passed on at once to the next in line.
-        auto const passing = context.queue.claim(std::string(profiles_claim));
-        has_waited_for_earlier_changes = true;
+        auto const passing = claim_profiles(context);
     }
 }
 

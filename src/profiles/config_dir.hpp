@@ -50,6 +50,20 @@ private:
 /// meanwhile.
 Result<ProfilesLock> lock_profiles(Context const&);
 
+/// Takes a command's place among those of this process that change the profiles, at its start, so that the commands
+/// that come after it wait for its change even where it has to wait for something else before it takes the lock. Its
+/// first `lock_profiles` takes the place over; a command that takes no lock gives the place up as this goes.
+class [[nodiscard]] PlaceAmongChanges {
+public:
+    explicit PlaceAmongChanges(Context const&);
+    PlaceAmongChanges(PlaceAmongChanges const&) = delete;
+    PlaceAmongChanges& operator=(PlaceAmongChanges const&) = delete;
+    ~PlaceAmongChanges();
+
+private:
+    std::optional<CommandQueue::Claim> m_claim;
+};
+
 /// Lets the commands of this process that came first, and are changing the profiles, finish that first. A command that
 /// changes the profiles, but reads them before it takes the lock, calls it first. Commands that only read do not
 /// wait, so that the dashboard is shown while a change waits for rclone. Only a command's first wait counts: by its

@@ -111,24 +111,29 @@ describe.concurrent('a lock that another program holds', () => {
     },
   );
 
-  test('keeps a delete sent straight after a save behind it', async ({ user }) => {
-    const app = user.start();
-    // A read finds profiles.json, and so has no reason of its own to wait for the lock.
-    await app.call('save_profile', { profile: await user.draft({ id: 'kept' }) });
-    // Held for a while only, so that the save waits for it and then goes ahead.
-    const lockPath = join(user.configDir, 'profiles.lock');
-    user.spawn('flock', [lockPath, 'sleep', '1']);
-    await until('the lock to be taken', () => spawnSync('flock', ['-n', lockPath, 'true']).status === 1);
+  // With the folder held, a save that has to create remote-control.json waits before it gets to the profiles.
+  test.for(['profiles.lock', 'the folder'])(
+    'keeps a delete sent straight after a save behind it, with %s held',
+    async (held, { user }) => {
+      const app = user.start();
+      // A read finds profiles.json, and so has no reason of its own to wait for the lock.
+      await app.call('save_profile', { profile: await user.draft({ id: 'kept' }) });
+      if (held === 'the folder') rmSync(join(user.configDir, 'remote-control.json'));
+      // Held for a while only, so that the save waits for it and then goes ahead.
+      const lockPath = held === 'the folder' ? user.configDir : join(user.configDir, 'profiles.lock');
+      user.spawn('flock', [lockPath, 'sleep', '1']);
+      await until('the lock to be taken', () => spawnSync('flock', ['-n', lockPath, 'true']).status === 1);
 
-    const calls = [];
-    for (let index = 0; index < 5; ++index) {
-      const profile = await user.draft({ id: `p-${index}` });
-      calls.push(app.call('save_profile', { profile }), app.call('delete_profile', { id: profile.id }));
-    }
-    const reports = (await Promise.all(calls)).map(({ action }) => action!.message);
-    expect(reports.filter((message) => message.startsWith('Deleted'))).toHaveLength(5);
-    expect(storedIds(user)).toEqual(['kept']);
-  });
+      const calls = [];
+      for (let index = 0; index < 5; ++index) {
+        const profile = await user.draft({ id: `p-${index}` });
+        calls.push(app.call('save_profile', { profile }), app.call('delete_profile', { id: profile.id }));
+      }
+      const reports = (await Promise.all(calls)).map(({ action }) => action!.message);
+      expect(reports.filter((message) => message.startsWith('Deleted'))).toHaveLength(5);
+      expect(storedIds(user)).toEqual(['kept']);
+    },
+  );
 
   test('is not followed where it is a link, which is refused', async ({ user }) => {
     const app = user.start();
