@@ -15,6 +15,8 @@ interface PageOptions {
   backend?: Backend;
   locale?: string;
   localStorage?: Record<string, string>;
+  /** Whether to return only once the first dashboard is shown. */
+  waitForDashboard?: boolean;
 }
 
 let browser: Promise<Browser> | undefined;
@@ -33,6 +35,7 @@ export async function openPage({
   backend,
   locale = 'en-US',
   localStorage = {},
+  waitForDashboard = true,
 }: PageOptions = {}): Promise<VeltoPage> {
   const entries = Object.entries(localStorage).map(([name, value]) => ({ name, value }));
   const context = await (
@@ -58,7 +61,7 @@ export async function openPage({
   await page.goto(origin);
 
   const velto = new VeltoPage(page);
-  await velto.loaded();
+  if (waitForDashboard) await velto.loaded();
   return velto;
 }
 

@@ -4,6 +4,26 @@ import { resources } from '../../web/src/i18n/texts';
 import { invokePreviewCommand } from '../../web/src/preview/backend';
 import { expectFocused, expectText, expectValue, openPage } from '../support/browser';
 
+test('the page is drawn once it has the dashboard, and after a second without it', async () => {
+  let answer = () => {};
+  const answered = new Promise<void>((resolve) => (answer = resolve));
+  const velto = await openPage({
+    backend: async (command, args) => {
+      if (command === 'load_dashboard') await answered;
+      return invokePreviewCommand(command, args);
+    },
+    waitForDashboard: false,
+  });
+  const list = velto.page.locator('ts-profile-list');
+  await velto.page.waitForTimeout(500);
+  expect(await list.count()).toBe(0);
+  await list.waitFor();
+  expect(await velto.profiles.count()).toBe(0);
+  answer();
+  await velto.loaded();
+  expect(await velto.profiles.count()).toBe(4);
+});
+
 test('the shortcuts work from inside a field, where a question mark is typed', async () => {
   const velto = await openPage();
   const { keyboard } = velto.page;

@@ -1,4 +1,4 @@
-import { html } from 'lit';
+import { html, nothing } from 'lit';
 import { customElement } from 'lit/decorators.js';
 import { refreshDashboard, saveDraft } from '../state/command-actions';
 import { closeCheatsheet, newDraft, openCheatsheet } from '../state/local-actions';
@@ -45,6 +45,7 @@ export class App extends AppElement {
   }
 
   override render() {
+    if (!store.state.started) return nothing;
     return html`
       <div class="app-shell">
         <ts-app-header></ts-app-header>

@@ -5,6 +5,8 @@ import { store } from './store';
 import { pushToast } from './toasts';
 
 const pollIntervalMs = 5000;
+/** A core that is slow to answer at the start leaves the page empty no longer than this. */
+const firstDashboardPatienceMs = 1000;
 let pollTimer: number | undefined;
 
 /** The poll is how the page learns of what happens outside it, such as a mount from the tray. */
@@ -38,7 +40,13 @@ async function listenForUpdates(): Promise<void> {
 export async function boot(): Promise<void> {
   await initI18n();
   i18n.on('languageChanged', () => store.bump());
-  await refreshDashboard();
+  const firstDashboard = refreshDashboard();
+  await Promise.race([
+    firstDashboard,
+    new Promise((resolve) => setTimeout(resolve, firstDashboardPatienceMs)),
+  ]);
+  store.set({ started: true });
+  await firstDashboard;
   startPolling();
   void listenForUpdates();
   window.addEventListener('beforeunload', stopPolling);

@@ -46,6 +46,11 @@ export interface AppState {
   readonly pendingDelete: { id: string; name: string } | null;
   readonly toasts: readonly Toast[];
   readonly cheatsheetOpen: boolean;
+  /**
+   * False until the first dashboard has come, or has been waited for a while. The page draws nothing until then, so
+   * that it is laid out and drawn once, with the profiles, rather than empty first.
+   */
+  readonly started: boolean;
   readonly agentSessionSync: AgentSessionSyncStatus;
 }
 
@@ -70,6 +75,7 @@ export function initialState(): AppState {
     pendingDelete: null,
     toasts: [],
     cheatsheetOpen: false,
+    started: false,
     agentSessionSync: blankSessionStatus(),
   };
 }
