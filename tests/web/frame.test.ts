@@ -5,19 +5,23 @@ import { invokePreviewCommand } from '../../web/src/preview/backend';
 import { expectFocused, expectText, expectValue, openPage } from '../support/browser';
 
 test('the page is drawn once it has the dashboard, and after a second without it', async () => {
+  let asked = 0;
   let answer = () => {};
   const answered = new Promise<void>((resolve) => (answer = resolve));
   const velto = await openPage({
     backend: async (command, args) => {
-      if (command === 'load_dashboard') await answered;
+      if (command === 'load_dashboard') {
+        asked ||= Date.now();
+        await answered;
+      }
       return invokePreviewCommand(command, args);
     },
     waitForDashboard: false,
   });
-  const list = velto.page.locator('ts-profile-list');
-  await velto.page.waitForTimeout(500);
-  expect(await list.count()).toBe(0);
-  await list.waitFor();
+  await velto.page.locator('ts-profile-list').waitFor();
+  await expect.poll(() => asked).not.toBe(0);
+  // The page waits a second, and the question reaches the test somewhat after the page asked it.
+  expect(Date.now() - asked).toBeGreaterThan(500);
   expect(await velto.profiles.count()).toBe(0);
   answer();
   await velto.loaded();
