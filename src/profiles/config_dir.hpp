@@ -21,7 +21,8 @@ Result<std::string> app_config_dir(Context const&);
 ///
 /// The commands of this process take it in order of arrival, and the profiles are what they claim last: one that holds
 /// it waits for no other claim. While one waits for it, the others run, and those that change the profiles wait behind
-/// it, so that they find its change. Another process is waited for at most `limits.lock`, and the command then fails.
+/// it, so that they find its change. Another process is waited for at most `limits.lock`, and the command then fails;
+/// those that were waiting in line meanwhile fail then too if it still holds the lock.
 /// A thread that holds it already gets it again at once.
 class ProfilesLock {
 public:

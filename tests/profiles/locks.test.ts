@@ -135,6 +135,20 @@ describe.concurrent('a lock that another program holds', () => {
     },
   );
 
+  test('answers every command that waits behind it within the one bound', async ({ user }) => {
+    const app = user.start({ timeLimits: { lock: 1000 } });
+    await app.call('save_profile', { profile: await user.draft({}) });
+    await holdLock(user, join(user.configDir, 'profiles.lock'));
+
+    const began = Date.now();
+    const answers = await Promise.allSettled(
+      Array.from({ length: 6 }, async () => app.call('save_profile', { profile: await user.draft({}) })),
+    );
+    // Each in turn after a bound of its own would take six seconds.
+    expect(Date.now() - began).toBeLessThan(3500);
+    expect(answers.map(({ status }) => status)).toEqual(Array(6).fill('rejected'));
+  });
+
   test('is not followed where it is a link, which is refused', async ({ user }) => {
     const app = user.start();
     await app.call('save_profile', { profile: await user.draft({}) });
