@@ -17,6 +17,8 @@ struct TimeLimits {
     /// For a lock on the application's files that another program holds. It is held for moments, unless that program
     /// is stuck.
     std::chrono::milliseconds lock = std::chrono::seconds(10);
+    /// For rclone to put its new rclone.conf in place once it has moved the old one aside, which takes it a moment.
+    std::chrono::milliseconds config_save = std::chrono::seconds(1);
 };
 
 /// What an operation needs of the running application.

@@ -14,9 +14,9 @@ namespace velto {
 std::string remote_name(MountKind, std::string_view id);
 
 /// The text of rclone.conf, as `read_config_file` gives it, also while rclone is saving it.
-Result<std::string> read_rclone_config(std::string const& path);
+Result<std::string> read_rclone_config(Context const&, std::string const& path);
 
-Result<std::set<std::string>> read_rclone_remote_names(std::string const& path);
+Result<std::set<std::string>> read_rclone_remote_names(Context const&, std::string const& path);
 Result<std::optional<IniSection>> read_remote(Context const&, MountKind, std::string_view id);
 Result<bool> remote_exists(Context const&, MountKind, std::string_view id);
 

@@ -30,7 +30,7 @@ Result<Profiles> read_profiles(Context const& context)
     sort_profiles(profiles);
 
     auto const rclone_config = TRY(rclone_config_path(context));
-    auto const remotes = TRY(read_rclone_remote_names(rclone_config));
+    auto const remotes = TRY(read_rclone_remote_names(context, rclone_config));
     for (auto& profile : profiles)
         set_connected(profile, remotes.contains(remote_name(profile.kind, profile.id)));
     return profiles;

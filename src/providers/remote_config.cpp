@@ -89,7 +89,7 @@ template<typename Change>
 Result<> change_config(Context const& context, std::string const& config_path, Change const& change)
 {
     auto const lock = TRY(lock_profiles(context));
-    auto const config = TRY(read_rclone_config(config_path));
+    auto const config = TRY(read_rclone_config(context, config_path));
     if (is_encrypted(config))
         return failure(
             "Failed to write '{}': {}", config_path, "it is encrypted, and Velto can only add to an unencrypted one");

@@ -48,9 +48,11 @@ TEST_F(Store, DerivesTheConnectedFlagsFromTheRemotes)
 TEST_F(Store, SeesTheRemotesWhileRcloneSavesThem)
 {
     // rclone writes its new file under another name, moves the old one aside, and then moves the new one in place.
-    write(config("profiles.json"), R"([{"id":"a","kind":"s3"}])");
-    write(config("rclone.conf.old"), "");
-    auto const written = write(config("rclone.conf.new"), "[tessaro-a]\ntype = s3\n");
+    write(config("profiles.json"), R"([{"id":"a","kind":"s3"}, {"id":"b","kind":"s3"}])");
+    write(config("rclone.conf.old"), "[tessaro-a]\ntype = s3\n");
+    auto const written = write(config("rclone.conf.new"), "[tessaro-a]\ntype = s3\n[tessaro-b]\ntype = s3\n");
+    // Long enough for the rename below on a busy machine.
+    context.limits.config_save = std::chrono::seconds(30);
     std::thread saver([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::filesystem::rename(standard_path(written), standard_path(path(config("rclone.conf"))));
@@ -58,11 +60,15 @@ TEST_F(Store, SeesTheRemotesWhileRcloneSavesThem)
     auto const profiles = read_profiles(context);
     saver.join();
     ASSERT_TRUE(profiles);
-    EXPECT_TRUE(is_connected(profiles->front()));
+    EXPECT_TRUE(is_connected(profiles->at(0)));
+    EXPECT_TRUE(is_connected(profiles->at(1)));
 
-    // An rclone that was killed in between leaves only the old file, which it would not read either.
+    // An rclone that was killed in between leaves only the old file, with the remotes as they were.
+    context.limits.config_save = std::chrono::milliseconds(50);
     ASSERT_TRUE(platform::remove_file(path(config("rclone.conf"))));
-    EXPECT_FALSE(is_connected(read_profiles(context).value().front()));
+    auto const left = read_profiles(context).value();
+    EXPECT_TRUE(is_connected(left.at(0)));
+    EXPECT_FALSE(is_connected(left.at(1)));
 }
 
 TEST_F(Store, DoesNotTakeAFileThatCannotBeReadForAnEmptyOne)
