@@ -10,7 +10,7 @@ import {
   rmSync,
   writeFileSync,
 } from 'node:fs';
-import { type AddressInfo, connect, createServer } from 'node:net';
+import { connect, createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -120,23 +120,35 @@ const isRemoteControlPort = (port: number) =>
   port >= remoteControlPorts.first && port < remoteControlPorts.first + remoteControlPorts.count;
 
 /**
- * A port that is free at this moment: the wanted one, or any that no profile's remote control could need. A test's
- * server that took such a port would make a mount of another test fail, although its port was free when its profile
- * was made.
+ * The ports that `freePort` hands out lie below the range from which the system picks ports by itself, and far from
+ * any profile's remote control. Each worker counts up through a part of its own, so that a port that a test has freed,
+ * as when it stops a server to see what a mount makes of that, is not given to another test meanwhile.
  */
+const portsPerWorker = 500;
+const firstPortOfWorker = 20_000 + (Number(process.env.VITEST_POOL_ID ?? 0) % 24) * portsPerWorker;
+let portsHandedOut = 0;
+
+function tryListening(port: number): Promise<boolean> {
+  const server = createServer();
+  return new Promise((resolve, reject) => {
+    server.once('error', (error: NodeJS.ErrnoException) =>
+      error.code === 'EADDRINUSE' ? resolve(false) : reject(error),
+    );
+    server.listen(port, '127.0.0.1', () => server.close(() => resolve(true)));
+  });
+}
+
+/** A port that is free at this moment: the wanted one, or one of this worker's. */
 export async function freePort(wanted = 0): Promise<number> {
-  const held = [];
-  try {
-    for (;;) {
-      const server = createServer().listen(wanted, '127.0.0.1');
-      held.push(server);
-      await once(server, 'listening');
-      const { port } = server.address() as AddressInfo;
-      if (wanted !== 0 || !isRemoteControlPort(port)) return port;
-    }
-  } finally {
-    await Promise.all(held.map((server) => once(server.close(), 'close')));
+  if (wanted !== 0) {
+    if (!(await tryListening(wanted))) throw new Error(`Port ${wanted} is in use.`);
+    return wanted;
   }
+  for (let tried = 0; tried < portsPerWorker; tried++) {
+    const port = firstPortOfWorker + (portsHandedOut++ % portsPerWorker);
+    if (!isRemoteControlPort(port) && (await tryListening(port))) return port;
+  }
+  throw new Error('No free port is left for this worker.');
 }
 
 export function isListening(port: number): Promise<boolean> {
