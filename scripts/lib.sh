@@ -67,3 +67,23 @@ build() {
     fi
     cmake --build "build/$preset" --target "${@:-all}"
 }
+
+# The ports that rclone and Velto fix, and that the kernel must not hand to a program that binds to port 0 or
+# connects: rclone authorize's, and the range from which each profile's remote control gets one.
+fixed_ports=53682,55720-60719
+
+# on_own_loopback COMMAND... runs the command in a network namespace of its own, with its loopback up and the fixed
+# ports kept from the kernel's own choice, so that no other program on the machine takes a port that a test wants.
+# Where the user may not make one (only root may), it says so and runs the command on the machine's loopback.
+on_own_loopback() {
+    if ((EUID == 0)) && unshare --net true 2>/dev/null; then
+        say "Running on a loopback of its own, where the kernel hands out none of the ports $fixed_ports"
+        unshare --net -- sh -ec 'ip link set lo up
+            echo "$0" >/proc/sys/net/ipv4/ip_local_reserved_ports
+            exec "$@"' "$fixed_ports" "$@"
+    else
+        say "Running on the machine's loopback, since $(id -un) may not make a network namespace:" \
+            "a port that another program holds, or that the kernel hands to one, can fail a test"
+        "$@"
+    fi
+}
