@@ -166,11 +166,23 @@ export function remoteControlPort(id: string): number {
   return remoteControlPorts.first + (hash % remoteControlPorts.count);
 }
 
-/** A profile id whose remote-control port is free. It is an odd one, since Linux gives clients even ones. */
+/** Whether the kernel hands the port to no program that binds to port 0 or connects, as on scripts/test's loopback. */
+function isKeptFromKernel(port: number): boolean {
+  const ranges = readFileSync('/proc/sys/net/ipv4/ip_local_reserved_ports', 'utf8').trim().split(',');
+  return ranges.some((range) => {
+    const [first, last = first] = range.split('-').map(Number);
+    return range !== '' && port >= first && port <= last;
+  });
+}
+
+/**
+ * A profile id whose remote-control port is free. Where the kernel may hand that port out, it is an odd one, since
+ * Linux gives clients even ones; nothing keeps a program that binds to port 0 from taking it meanwhile.
+ */
 export async function freeProfileId(): Promise<string> {
   for (;;) {
     const id = `p${randomUUID().slice(0, 8)}`;
     const port = remoteControlPort(id);
-    if (port % 2 === 1 && (await freePort(port).catch(() => false))) return id;
+    if ((isKeptFromKernel(port) || port % 2 === 1) && (await freePort(port).catch(() => false))) return id;
   }
 }
