@@ -135,18 +135,25 @@ describe.concurrent('a lock that another program holds', () => {
     },
   );
 
-  test('answers every command that waits behind it within the one bound', async ({ user }) => {
-    const app = user.start({ timeLimits: { lock: 1000 } });
+  test('fails the commands that wait in line behind it when the first gives up, not each after a bound of its own', async ({
+    user,
+  }) => {
+    const lock = 5000;
+    const app = user.start({ timeLimits: { lock } });
     await app.call('save_profile', { profile: await user.draft({}) });
+    const drafts = await Promise.all(Array.from({ length: 6 }, () => user.draft({})));
     await holdLock(user, join(user.configDir, 'profiles.lock'));
 
-    const began = Date.now();
+    const answeredAt: number[] = [];
     const answers = await Promise.allSettled(
-      Array.from({ length: 6 }, async () => app.call('save_profile', { profile: await user.draft({}) })),
+      drafts.map((profile) =>
+        app.call('save_profile', { profile }).finally(() => answeredAt.push(performance.now())),
+      ),
     );
-    // Each in turn after a bound of its own would take six seconds.
-    expect(Date.now() - began).toBeLessThan(3500);
     expect(answers.map(({ status }) => status)).toEqual(Array(6).fill('rejected'));
+    // The first waits out the bound. Those in line behind it then fail on their one try each, which takes no bound
+    // of its own; waiting a bound each, one after another, would put the last five bounds after the first.
+    expect(Math.max(...answeredAt) - Math.min(...answeredAt)).toBeLessThan(lock);
   });
 
   test('is not followed where it is a link, which is refused', async ({ user }) => {
