@@ -17,6 +17,8 @@ interface PageOptions {
   localStorage?: Record<string, string>;
   /** Whether to return only once the first dashboard is shown. */
   waitForDashboard?: boolean;
+  /** Whether the page's clock stands still from the start, so that its timers fire only as the test runs them. */
+  clockPaused?: boolean;
 }
 
 let browser: Promise<Browser> | undefined;
@@ -36,6 +38,7 @@ export async function openPage({
   locale = 'en-US',
   localStorage = {},
   waitForDashboard = true,
+  clockPaused = false,
 }: PageOptions = {}): Promise<VeltoPage> {
   const entries = Object.entries(localStorage).map(([name, value]) => ({ name, value }));
   const context = await (
@@ -57,6 +60,7 @@ export async function openPage({
   page.on('pageerror', (error) => faults.push(String(error)));
   await page.route('**/*', (route) => serve(route, faults));
   await page.clock.install();
+  if (clockPaused) await page.clock.pauseAt(Date.now() + 60_000);
   if (backend) await installShell(page, backend);
   await page.goto(origin);
 

@@ -4,24 +4,44 @@ import { resources } from '../../web/src/i18n/texts';
 import { invokePreviewCommand } from '../../web/src/preview/backend';
 import { expectFocused, expectText, expectValue, openPage } from '../support/browser';
 
-test('the page is drawn once it has the dashboard, and after a second without it', async () => {
-  let asked = 0;
+/** The page on a clock that stands still, with a backend that holds the first dashboard until it is let go. */
+async function openWithDashboardHeld() {
+  let asked = false;
   let answer = () => {};
   const answered = new Promise<void>((resolve) => (answer = resolve));
   const velto = await openPage({
     backend: async (command, args) => {
-      if (command === 'load_dashboard') {
-        asked ||= Date.now();
+      if (command === 'load_dashboard' && !asked) {
+        asked = true;
         await answered;
       }
       return invokePreviewCommand(command, args);
     },
     waitForDashboard: false,
+    clockPaused: true,
   });
-  await velto.page.locator('ts-profile-list').waitFor();
-  await expect.poll(() => asked).not.toBe(0);
-  // The page waits a second, and the question reaches the test somewhat after the page asked it.
-  expect(Date.now() - asked).toBeGreaterThan(500);
+  await expect.poll(() => asked).toBe(true);
+  const list = velto.page.locator('ts-profile-list');
+  return { velto, list, answer };
+}
+
+test('the page is drawn once, with the dashboard, when it comes within a second', async () => {
+  const { velto, list, answer } = await openWithDashboardHeld();
+  await velto.page.clock.runFor(999);
+  expect(await list.count()).toBe(0);
+  answer();
+  await list.waitFor();
+  // Drawn first with the dashboard, and not empty before it: no timer has let the page give up on it.
+  expect(await velto.profiles.count()).toBe(4);
+  await velto.loaded();
+});
+
+test('the page is drawn after a second without the dashboard, and fills when it comes', async () => {
+  const { velto, list, answer } = await openWithDashboardHeld();
+  await velto.page.clock.runFor(999);
+  expect(await list.count()).toBe(0);
+  await velto.page.clock.runFor(1);
+  await list.waitFor();
   expect(await velto.profiles.count()).toBe(0);
   answer();
   await velto.loaded();
