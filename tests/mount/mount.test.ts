@@ -443,10 +443,13 @@ describe.concurrent('nothing is lost when', () => {
       message: 'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
     });
 
-    // An rclone that is still ending could send the upload itself, should the server come back meanwhile.
+    // An rclone that is still ending could send the upload itself, should the server come back meanwhile, and a
+    // request that it sent during the hang waits in the server's queue, which a server that goes on would still take.
+    // Neither outlives its process, so the upload that arrives can only be the next mount's.
     for (const { pid } of user.rclone('mount')) process.kill(pid, 'SIGKILL');
     await until('the old rclone to end', () => user.rclone('mount').length === 0);
-    server.process.kill('SIGCONT');
+    await server.stop();
+    await server.start();
     expect(existsSync(server.fileOf('late.txt'))).toBe(false);
     await app.call('mount_profile', { id });
     const onServer = () => readFile(server.fileOf('late.txt'), 'utf8').catch(() => '');
