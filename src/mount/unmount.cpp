@@ -164,33 +164,18 @@ Result<> check_no_cached_uploads(MountProfile const& profile)
     return {};
 }
 
-/// The mount at the profile's target or last place that does not answer may be its own, whose rclone has died or
-/// hangs. Only another profile's mount there is known not to be.
-std::optional<MountAt> mount_of_profile(Context const& context, MountPlaces const& places, MountProfile const& profile)
-{
-    std::optional<MountAt> silent;
-    for (auto const& place : places.places_of(profile)) {
-        auto const target = place == platform::mount_place(profile.target) ? profile.target : place;
-        auto mount = places.at(context, target);
-        if (mount.whose(profile.id) == MountAt::Whose::Own)
-            return mount;
-        if (!silent && mount.whose(profile.id) == MountAt::Whose::OwnSilent)
-            silent = std::move(mount);
-    }
-    return silent;
-}
-
 /// The claims and the lock on mounting are held.
 Result<> unmount_mounted_profile(Context const& context, MountPlaces const& places, MountProfile const& profile)
 {
-    auto const mount = mount_of_profile(context, places, profile);
+    auto const mount = places.mount_of(context, profile);
     if (!mount)
         return check_no_cached_uploads(profile);
     // Its rclone may come back, or leave its uploads in the cache for the next mount: either needs the remote.
-    if (!mount->owner)
+    auto const owner = mount->mounted_owner();
+    if (!owner)
         return failure("Profile '{}' was not deleted: its mount at '{}' does not answer. Unmount it first.",
             profile.name, mount->target);
-    auto const mounted = *mount->mounted_owner();
+    auto const& mounted = *owner;
 
     // Once its remote is gone, rclone could never send them.
     auto const pending = TRY(wait_for_uploads(context, mounted));

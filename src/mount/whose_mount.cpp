@@ -87,4 +87,17 @@ MountAt MountPlaces::at(Context const& context, std::string const& target) const
     return mount;
 }
 
+std::optional<MountAt> MountPlaces::mount_of(Context const& context, MountProfile const& profile) const
+{
+    std::optional<MountAt> silent;
+    for (auto const& place : places_of(profile)) {
+        auto mount = at(context, place == platform::mount_place(profile.target) ? profile.target : place);
+        if (mount.whose(profile.id) == MountAt::Whose::Own)
+            return mount;
+        if (!silent && mount.whose(profile.id) == MountAt::Whose::OwnSilent)
+            silent = std::move(mount);
+    }
+    return silent;
+}
+
 }

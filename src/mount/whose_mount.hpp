@@ -52,6 +52,10 @@ public:
     /// Asks the rclone of each profile whose place it is.
     MountAt at(Context const&, std::string const& target) const;
 
+    /// The profile's own mount at its target or the place where it was last mounted, or else one there that no
+    /// profile's rclone answers, which may be its own, dead or hung. Only another profile's mount is known not to be.
+    std::optional<MountAt> mount_of(Context const&, MountProfile const&) const;
+
 private:
     MountPlaces(Profiles profiles, std::vector<std::optional<std::string>> last_places)
         : m_profiles(std::move(profiles))
