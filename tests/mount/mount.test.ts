@@ -603,6 +603,23 @@ describe.concurrent('a delete and a mount of one profile', () => {
     },
   );
 
+  test('sent at once with a save of an edited target and an unmount, all answer, and leave no mount', async ({
+    user,
+  }) => {
+    const app = user.start();
+    const profile = await user.mount(app, await startWebDav(user));
+    const [, deleted, mounted] = await Promise.allSettled([
+      app.act('save_profile', { profile: { ...profile, target: user.path('second') } }),
+      app.act('delete_profile', { id: profile.id }),
+      app.act('mount_profile', { id: profile.id }),
+      app.act('unmount_target', { target: profile.target }),
+    ]);
+    expect(deleted).toMatchObject({ value: { message: `Deleted profile '${profile.id}'.` } });
+    expect(mounted).toMatchObject({ reason: { message: `Profile '${profile.id}' was not found.` } });
+    expect(user.mounts()).toEqual([]);
+    expect(storedIds(user)).toEqual([]);
+  });
+
   test('that another program is mounting is refused a delete, and a mount too, with a sentence', async ({
     user,
   }) => {
