@@ -6,9 +6,8 @@
 
 namespace velto {
 
-Result<Completed> toggle_autostart(Context const& context, std::string_view id)
+Result<Completed> toggle_autostart(Context const& context, std::string_view id, PlaceAmongChanges place)
 {
-    wait_for_earlier_changes(context);
     auto const stored = TRY(read_profiles(context));
     auto profile = TRY(find_profile(stored, id));
     if (!profile.autostart_enabled)
@@ -17,7 +16,7 @@ Result<Completed> toggle_autostart(Context const& context, std::string_view id)
     auto const command = disable_launchagent();
     {
         // Read again under the lock, so that a save of another process meanwhile is kept.
-        auto const lock = TRY(lock_profiles(context));
+        auto const lock = TRY(lock_profiles(context, std::move(place)));
         auto const profiles = TRY(read_profiles(context));
         profile = TRY(find_profile(profiles, id));
         profile.autostart_enabled = false;

@@ -10,7 +10,7 @@
 #include "mount/keep_local.hpp"
 #include "mount/mount.hpp"
 #include "mount/unmount.hpp"
-#include "profiles/config_dir.hpp"
+#include "profiles/change_order.hpp"
 #include "providers/connect.hpp"
 #include "providers/s3_sources.hpp"
 
@@ -64,9 +64,9 @@ template<auto operation>
 Result<Json> with_profile(Call const& call)
 {
     auto const profile = TRY(argument(call, "profile", read_profile));
-    PlaceAmongChanges const place(call.context);
+    auto place = PlaceAmongChanges::take(call.context);
     TRY(check_answer_can_show_mount_line(call));
-    return dashboard_after(call, operation(call.context, profile));
+    return dashboard_after(call, operation(call.context, profile, std::move(place)));
 }
 
 template<auto operation>
@@ -79,9 +79,9 @@ template<auto operation>
 Result<Json> changing_with_id(Call const& call)
 {
     auto const id = TRY(argument(call, "id", read_text));
-    PlaceAmongChanges const place(call.context);
+    auto place = PlaceAmongChanges::take(call.context);
     TRY(check_answer_can_show_mount_line(call));
-    return dashboard_after(call, operation(call.context, id));
+    return dashboard_after(call, operation(call.context, id, std::move(place)));
 }
 
 template<auto operation>

@@ -17,9 +17,9 @@ namespace velto {
 
 namespace {
 
-Result<MountProfile> store_edited(Context const& context, MountProfile const& edited)
+Result<MountProfile> store_edited(Context const& context, MountProfile const& edited, PlaceAmongChanges place)
 {
-    auto const lock = TRY(lock_profiles(context));
+    auto const lock = TRY(lock_profiles(context, std::move(place)));
     auto const profiles = TRY(read_profiles(context));
     auto profile = TRY(normalize_profile(edited, profiles));
     TRY(store_profile(context, profiles, profile));
@@ -58,9 +58,9 @@ void delete_remotes_of(Context const& context, std::string_view id, Profiles con
 
 }
 
-Result<Completed> save_profile(Context const& context, MountProfile const& edited)
+Result<Completed> save_profile(Context const& context, MountProfile const& edited, PlaceAmongChanges place)
 {
-    auto const profile = TRY(store_edited(context, edited));
+    auto const profile = TRY(store_edited(context, edited, std::move(place)));
 
     // The mount line may have changed. The profile is saved whether or not it can be registered anew.
     if (profile.autostart_enabled) {
@@ -87,9 +87,8 @@ Result<Completed> delete_profile(Context const& context, std::string_view raw_id
 
     // Its mount could not be ended once the profile is gone, on Windows, nor send its uploads without the remote.
     wait_for_earlier_changes(context);
-    auto const profiles = TRY(read_profiles(context));
-    auto const found = TRY(find_profile(profiles, id));
-    TRY(unmount_before_deleting(context, found));
+    // Until the profile is gone, no mount of it can come up, nor can one that was coming up be missed.
+    auto const ended = TRY(unmount_before_deleting(context, id));
 
     // Other commands may have run while it waited, so the profiles are read again under the lock.
     auto const [doomed, others] = TRY(remove_stored(context, id));

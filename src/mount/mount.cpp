@@ -8,6 +8,7 @@
 #include "mount/remote_control.hpp"
 #include "platform/mounts.hpp"
 #include "platform/read_file.hpp"
+#include "profiles/held_by_another.hpp"
 #include "profiles/kinds.hpp"
 #include "profiles/normalize.hpp"
 #include "profiles/remote_names.hpp"
@@ -213,8 +214,12 @@ Result<Completed> mount_profile(Context const& context, std::string_view id)
     while (true) {
         auto const target = profile.target;
         auto const claim = context.queue.claim(platform::mount_place(target));
+        // A delete, of this process or another, may be under way. It waits for the lock as long as the mount comes up.
+        auto const mounting = TRY(lock_mounting(context, id));
+        if (!mounting)
+            return held_by_another_program(TRY(mounting_lock_path(context, id)));
 
-        // The claim may have had to wait for an unmount, and the profile been edited meanwhile.
+        // The claim may have had to wait for an unmount or a delete, and the profile been edited or deleted meanwhile.
         profile = TRY(connected_profile(context, id));
         if (profile.target == target)
             return remote_alias(profile).apply(mount_claimed(context, profile));

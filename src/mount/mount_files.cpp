@@ -4,6 +4,7 @@
 #include "platform/mounts.hpp"
 #include "platform/read_file.hpp"
 #include "profiles/config_dir.hpp"
+#include "profiles/held_by_another.hpp"
 #include "profiles/remote_names.hpp"
 
 #include <algorithm>
@@ -78,12 +79,31 @@ std::optional<std::string> last_mount_place(Context const& context, MountProfile
     return place ? std::optional(*place) : std::nullopt;
 }
 
+Result<std::string> mounting_lock_path(Context const& context, std::string_view id)
+{
+    return app_config_file(context, fmt::format("mount-{}.lock", velto_remote_name(id)));
+}
+
+Result<std::optional<MountingLock>> lock_mounting(Context const& context, std::string_view id)
+{
+    auto const path = TRY(mounting_lock_path(context, id));
+    auto claim = context.queue.claim(path);
+    auto lock = TRY(wait_while_held(
+        context, [&] { return platform::FileLock::try_acquire(path).or_explain("Failed to lock '{}': {}", path); },
+        context.limits.lock));
+    if (!lock)
+        return std::nullopt;
+    return MountingLock(std::move(claim), std::move(*lock));
+}
+
 void remove_mount_files(Context const& context, MountProfile const& profile)
 {
     for (std::string_view const extension : { "log", "place" }) {
         if (auto const path = mount_file(context, profile, extension))
             std::ignore = platform::remove_file(*path);
     }
+    if (auto const path = mounting_lock_path(context, profile.id))
+        std::ignore = platform::remove_file(*path);
 }
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/context.hpp"
+#include "platform/files.hpp"
 #include "profiles/profile.hpp"
 
 #include <optional>
@@ -21,6 +22,36 @@ std::string last_complaint(std::string_view log);
 void remember_mount_place(Context const&, MountProfile const&);
 std::optional<std::string> last_mount_place(Context const&, MountProfile const&);
 
+/// Held from before a mount's rclone starts until the mount is up or given up, and by a delete from before it looks for
+/// the profile's mounts until the profile is gone: so a delete never misses a mount that is coming up, in this process
+/// or another. The commands of this process wait for each other in order, and another program is waited for at most
+/// `limits.lock`.
+class MountingLock {
+public:
+    MountingLock(MountingLock&&) noexcept = default;
+    MountingLock& operator=(MountingLock&&) = delete;
+    ~MountingLock() = default;
+
+private:
+    friend Result<std::optional<MountingLock>> lock_mounting(Context const&, std::string_view id);
+    MountingLock(CommandQueue::Claim claim, platform::FileLock lock)
+        : m_claim(std::move(claim))
+        , m_lock(std::move(lock))
+    {
+    }
+
+    // The file goes first, so that the rival of this process that is given the claim can take it at once.
+    CommandQueue::Claim m_claim;
+    platform::FileLock m_lock;
+};
+
+/// Named by the profile's id alone, since its kind may be edited while it is held.
+Result<std::string> mounting_lock_path(Context const&, std::string_view id);
+
+/// Nothing when another program held it for the whole time.
+Result<std::optional<MountingLock>> lock_mounting(Context const&, std::string_view id);
+
+/// The lock's file goes too, and a program that still waits for it finds the profile gone once it has it.
 void remove_mount_files(Context const&, MountProfile const&);
 
 }

@@ -4,6 +4,7 @@
 #include "mount/cached_uploads.hpp"
 #include "mount/mount_files.hpp"
 #include "mount/remote_control.hpp"
+#include "mount/whose_mount.hpp"
 #include "platform/mounts.hpp"
 #include "profiles/normalize.hpp"
 #include "profiles/store.hpp"
@@ -38,59 +39,6 @@ bool wait_until(Context const& context, std::chrono::milliseconds time_limit, Qu
         context.queue.step_aside([] { std::this_thread::sleep_for(200ms); });
     }
     return true;
-}
-
-/// Whether the profile's target is the place, or its mount was last made there.
-bool has_place(Context const& context, MountProfile const& profile, std::string const& place)
-{
-    return platform::mount_place(profile.target) == place || last_mount_place(context, profile) == place;
-}
-
-/// The profile whose own rclone serves the mount at the target. The one that asks is not asked about again.
-std::optional<MountProfile> owner_of_mount(
-    Context const& context, std::string const& target, std::string_view asking_id = {})
-{
-    if (!platform::is_mounted(target))
-        return std::nullopt;
-
-    // A damaged list of profiles must not keep the user from unmounting.
-    auto const place = platform::mount_place(target);
-    for (auto& profile : read_profiles(context).value_or(Profiles {})) {
-        if ((!asking_id.empty() && profile.id == asking_id) || !has_place(context, profile, place))
-            continue;
-        profile.target = target; // It may have been edited since the profile was mounted.
-        if (identify_rc_server(context, profile) == RcServer::Own)
-            return profile;
-    }
-    return std::nullopt;
-}
-
-/// The place where a profile with this target was mounted, when its target has been edited since: the page asks to
-/// unmount a profile by its target as it is now.
-std::optional<std::string> moved_mount_place(Context const& context, std::string const& target)
-{
-    auto const place = platform::mount_place(target);
-    for (auto const& profile : read_profiles(context).value_or(Profiles {})) {
-        auto const last_place = last_mount_place(context, profile);
-        if (platform::mount_place(profile.target) == place && last_place && *last_place != place
-            && platform::is_mounted(*last_place))
-            return last_place;
-    }
-    return std::nullopt;
-}
-
-/// The profile with this target whose own rclone still serves the place where it was mounted before.
-std::optional<MountProfile> moved_owner(Context const& context, std::string const& target, std::string const& moved)
-{
-    auto const place = platform::mount_place(target);
-    for (auto& profile : read_profiles(context).value_or(Profiles {})) {
-        if (platform::mount_place(profile.target) != place || last_mount_place(context, profile) != moved)
-            continue;
-        profile.target = moved;
-        if (identify_rc_server(context, profile) == RcServer::Own)
-            return profile;
-    }
-    return std::nullopt;
 }
 
 std::optional<uint64_t> pending_uploads(Context const& context, MountProfile const& profile)
@@ -147,15 +95,12 @@ struct Unmounted {
 };
 
 /// For a mount whose rclone cannot be asked, because it has died or its profile is gone, and for all that is not ours.
-Result<Unmounted> unmount_ownerless(Context const& context, std::string const& target)
+Result<Unmounted> unmount_ownerless(Context const& context, MountAt const& mount)
 {
-    auto const mounts = platform::mounts_at({ &target, 1 });
-    auto const place = platform::mount_place(target);
-    auto run = TRY(unmount_through_system(context, target));
+    auto const mounts = platform::mounts_at({ &mount.target, 1 });
+    auto run = TRY(unmount_through_system(context, mount.target));
     bool const was_rclone = !mounts.empty() && mounts.front().fs_type.contains("rclone");
-    bool const has_profile = std::ranges::any_of(read_profiles(context).value_or(Profiles {}),
-        [&](MountProfile const& profile) { return has_place(context, profile, place); });
-    return Unmounted { std::move(run), was_rclone ? std::nullopt : std::optional<uint64_t>(0), has_profile };
+    return Unmounted { std::move(run), was_rclone ? std::nullopt : std::optional<uint64_t>(0), mount.has_profile };
 }
 
 Result<DisplayedRun> unmount_through_rclone(Context const& context, MountProfile const& profile)
@@ -205,32 +150,6 @@ Result<Unmounted> unmount_profile(Context const& context, MountProfile const& pr
     return Unmounted { TRY(end_mount(context, profile)), pending };
 }
 
-/// The profile as it is mounted, at the target that its mount has, and whether its rclone answers there.
-struct MountOfProfile {
-    MountProfile mounted;
-    bool answers;
-};
-
-/// A mount at the profile's target or last place that does not answer may be the profile's own, whose rclone has died
-/// or hangs. Only another profile's mount there is known not to be.
-std::optional<MountOfProfile> mount_of_profile(Context const& context, MountProfile const& profile)
-{
-    auto const place = platform::mount_place(profile.target);
-    auto const last_place = last_mount_place(context, profile);
-    std::optional<MountOfProfile> silent;
-    for (auto const& target : { std::optional(profile.target), last_place != place ? last_place : std::nullopt }) {
-        if (!target || !platform::is_mounted(*target))
-            continue;
-        auto mounted = profile;
-        mounted.target = *target;
-        if (identify_rc_server(context, mounted) == RcServer::Own)
-            return MountOfProfile { std::move(mounted), true };
-        if (!silent && !owner_of_mount(context, *target, profile.id))
-            silent = MountOfProfile { std::move(mounted), false };
-    }
-    return silent;
-}
-
 /// Uploads that an earlier unmount left behind are sent only by a mount of the profile's remote.
 Result<> check_no_cached_uploads(MountProfile const& profile)
 {
@@ -245,17 +164,18 @@ Result<> check_no_cached_uploads(MountProfile const& profile)
     return {};
 }
 
-/// The claims are held.
-Result<> unmount_mounted_profile(Context const& context, MountProfile const& profile)
+/// The claims and the lock on mounting are held.
+Result<> unmount_mounted_profile(Context const& context, MountPlaces const& places, MountProfile const& profile)
 {
-    auto const mount = mount_of_profile(context, profile);
+    auto const mount = places.mount_of(context, profile);
     if (!mount)
         return check_no_cached_uploads(profile);
     // Its rclone may come back, or leave its uploads in the cache for the next mount: either needs the remote.
-    if (!mount->answers)
+    auto const owner = mount->mounted_owner();
+    if (!owner)
         return failure("Profile '{}' was not deleted: its mount at '{}' does not answer. Unmount it first.",
-            profile.name, mount->mounted.target);
-    auto const& mounted = mount->mounted;
+            profile.name, mount->target);
+    auto const& mounted = *owner;
 
     // Once its remote is gone, rclone could never send them.
     auto const pending = TRY(wait_for_uploads(context, mounted));
@@ -279,10 +199,16 @@ Result<> unmount_mounted_profile(Context const& context, MountProfile const& pro
 /// The claims are held.
 Result<Completed> unmount_claimed(Context const& context, std::string const& target, std::optional<std::string> moved)
 {
-    auto owner = owner_of_mount(context, target);
-    if (!owner && moved && !platform::is_mounted(target))
-        owner = moved_owner(context, target, *moved);
-    auto const unmounted = owner ? unmount_profile(context, *owner) : unmount_ownerless(context, target);
+    auto const places = MountPlaces::read(context);
+    auto const here = places.at(context, target);
+    auto owner = here.mounted_owner();
+    if (!owner && moved && !here.is_mounted) {
+        // Only the profile with this target is at home where it was mounted before.
+        auto const there = places.at(context, *moved);
+        if (there.owner && platform::mount_place(there.owner->target) == platform::mount_place(target))
+            owner = there.mounted_owner();
+    }
+    auto const unmounted = owner ? unmount_profile(context, *owner) : unmount_ownerless(context, here);
     auto const report = [&]() -> Result<Completed> {
         auto const& [run, pending, has_profile] = TRY(unmounted);
         auto const profiles = TRY(read_profiles(context));
@@ -304,17 +230,29 @@ Result<Completed> unmount_claimed(Context const& context, std::string const& tar
 
 }
 
-Result<> unmount_before_deleting(Context const& context, MountProfile const& profile)
+Result<MountsEnded> unmount_before_deleting(Context const& context, std::string_view id)
 {
-    // Its target may have been edited since it was mounted. Two places are claimed in one order, whoever claims them.
-    auto const place = platform::mount_place(profile.target);
-    auto const last_place = last_mount_place(context, profile).value_or(place);
-    auto const claim = context.queue.claim(std::min(place, last_place));
-    if (last_place != place) {
-        auto const claim_of_other_place = context.queue.claim(std::max(place, last_place));
-        return remote_alias(profile).apply(unmount_mounted_profile(context, profile));
+    while (true) {
+        auto const stored = TRY(read_profiles(context));
+        auto const profile = TRY(find_profile(stored, id));
+        auto const places = MountPlaces::of(context, { profile }).places_of(profile);
+        std::vector<CommandQueue::Claim> claims;
+        for (auto const& place : places)
+            claims.push_back(context.queue.claim(place));
+        auto mounting = TRY(lock_mounting(context, id));
+        if (!mounting)
+            return failure("Profile '{}' was not deleted: another program is mounting or deleting it; try again in a "
+                           "moment.",
+                profile.name);
+
+        // The claims and the lock may have had to wait for a mount, and the profile been edited or deleted meanwhile.
+        auto const now = MountPlaces::of(context, TRY(read_profiles(context)));
+        auto const current = TRY(find_profile(now.profiles(), id));
+        if (now.places_of(current) != places)
+            continue;
+        TRY(remote_alias(current).apply(unmount_mounted_profile(context, now, current)));
+        return MountsEnded(std::move(claims), std::move(*mounting));
     }
-    return remote_alias(profile).apply(unmount_mounted_profile(context, profile));
 }
 
 Result<Completed> unmount_target(Context const& context, std::string_view raw_target)
@@ -328,7 +266,7 @@ Result<Completed> unmount_target(Context const& context, std::string_view raw_ta
     // A profile whose target was edited while it was mounted is unmounted where its mount is. Both places are claimed
     // in the order in which a delete claims them.
     auto const place = platform::mount_place(target);
-    auto const moved = platform::is_mounted(target) ? std::nullopt : moved_mount_place(context, target);
+    auto const moved = platform::is_mounted(target) ? std::nullopt : MountPlaces::read(context).moved_from(target);
     auto const claim = context.queue.claim(std::min(place, moved.value_or(place)));
     if (moved) {
         auto const claim_of_other_place = context.queue.claim(std::max(place, *moved));

@@ -4,9 +4,7 @@
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/read_file.hpp"
-
-#include <atomic>
-#include <chrono>
+#include "profiles/held_by_another.hpp"
 
 namespace velto {
 
@@ -18,70 +16,16 @@ constexpr std::string_view profiles_name = "profiles.json";
 constexpr std::string_view rclone_config_name = "rclone.conf";
 constexpr std::string_view profiles_lock_name = "profiles.lock";
 
-constexpr std::string_view profiles_claim = "profiles";
-
 thread_local int profiles_locks_held = 0;
-
-/// Each command runs on a thread of its own, which has waited for the changes before it once it has had the claim.
-thread_local bool has_waited_for_earlier_changes = false;
-
-using Clock = std::chrono::steady_clock;
-
-/// The claim that this thread's command took at its start, until its first lock takes it over, and since when the
-/// command waited for it.
-thread_local std::optional<CommandQueue::Claim>* claimed_place = nullptr;
-thread_local Clock::time_point claimed_place_since;
-
-struct Place {
-    CommandQueue::Claim claim;
-    Clock::time_point since;
-};
-
-Place claim_profiles(Context const& context)
-{
-    has_waited_for_earlier_changes = true;
-    if (claimed_place != nullptr && claimed_place->has_value()) {
-        Place place { std::move(**claimed_place), claimed_place_since };
-        claimed_place->reset();
-        return place;
-    }
-    auto const since = Clock::now();
-    return { context.queue.claim(std::string(profiles_claim)), since };
-}
-
-/// When a command last gave up waiting for what another program held. A command that was waiting in line meanwhile
-/// gives up at once if it is still held, rather than wait a bound of its own after that one's.
-struct GivenUp {
-    std::atomic<Clock::time_point> at {};
-};
-
-GivenUp profiles_given_up;
-GivenUp folder_given_up;
-
-/// Tries at once, and then steps aside to try again until `limits.lock` has passed. `since` is when the command
-/// began to wait, in line or for this. The sentence names what is held.
-template<typename Attempt>
-auto wait_while_held(Context const& context, std::string const& held, Attempt const& attempt, Clock::time_point since,
-    GivenUp& given_up) -> Result<typename std::invoke_result_t<Attempt const&>::value_type::value_type>
-{
-    if (auto got = TRY(attempt()))
-        return std::move(*got);
-    auto const limit = given_up.at.load() >= since ? std::chrono::milliseconds(0) : context.limits.lock;
-    auto got = TRY(
-        context.queue.step_aside([&] { return platform::retry_while_held(attempt, limit, context.queue.quitting()); }));
-    if (!got) {
-        given_up.at = Clock::now();
-        return failure("'{}' is held by another program; try again in a moment.", held);
-    }
-    return std::move(*got);
-}
 
 Result<platform::Replacement> begin_replacement(Context const& context, std::string const& path)
 {
-    return wait_while_held(
-        context, path,
-        [&] { return platform::Replacement::try_begin(path).or_explain("Failed to write '{}': {}", path); },
-        Clock::now(), folder_given_up);
+    auto replacement = TRY(wait_while_held(
+        context, [&] { return platform::Replacement::try_begin(path).or_explain("Failed to write '{}': {}", path); },
+        context.limits.lock));
+    if (!replacement)
+        return held_by_another_program(path);
+    return std::move(*replacement);
 }
 
 /// A folder that another program is writing in only puts the copy off, like the lock on the profiles.
@@ -126,8 +70,8 @@ Result<std::string> app_config_dir(Context const& context)
     return folder;
 }
 
-ProfilesLock::ProfilesLock(std::optional<CommandQueue::Claim> claim, std::optional<platform::FileLock> lock)
-    : m_claim(std::move(claim))
+ProfilesLock::ProfilesLock(std::optional<PlaceAmongChanges> place, std::optional<platform::FileLock> lock)
+    : m_place(std::move(place))
     , m_lock(std::move(lock))
 {
     ++profiles_locks_held;
@@ -150,49 +94,23 @@ Result<std::optional<ProfilesLock>> try_lock_profiles_in(std::string const& fold
     return ProfilesLock(std::nullopt, std::move(lock));
 }
 
-Result<ProfilesLock> lock_profiles_in(Context const& context, std::string const& folder)
+Result<ProfilesLock> lock_profiles(Context const& context, PlaceAmongChanges place)
 {
     if (profiles_locks_held > 0)
         return ProfilesLock(std::nullopt, std::nullopt);
 
-    // Rivals of this process wait for the claim, and so never for the file: they would spend the time that is meant
+    // Rivals of this process wait for their places, and so never for the file: they would spend the time that is meant
     // for other processes, and wake in no order.
-    auto place = claim_profiles(context);
-    auto const path = paths.join(folder, profiles_lock_name);
-    auto lock = TRY(wait_while_held(
-        context, path,
-        [&] { return platform::FileLock::try_acquire(path).or_explain("Failed to lock '{}': {}", path); }, place.since,
-        profiles_given_up));
-    return ProfilesLock(std::move(place.claim), std::move(lock));
+    auto const path = paths.join(TRY(app_config_dir(context)), profiles_lock_name);
+    auto lock = TRY(place.lock(context, path));
+    return ProfilesLock(std::move(place), std::move(lock));
 }
 
 Result<ProfilesLock> lock_profiles(Context const& context)
 {
-    return lock_profiles_in(context, TRY(app_config_dir(context)));
-}
-
-PlaceAmongChanges::PlaceAmongChanges(Context const& context)
-{
-    if (profiles_locks_held == 0 && !has_waited_for_earlier_changes && claimed_place == nullptr) {
-        auto place = claim_profiles(context);
-        m_claim.emplace(std::move(place.claim));
-        claimed_place = &m_claim;
-        claimed_place_since = place.since;
-    }
-}
-
-PlaceAmongChanges::~PlaceAmongChanges()
-{
-    if (claimed_place == &m_claim)
-        claimed_place = nullptr;
-}
-
-void wait_for_earlier_changes(Context const& context)
-{
-    if (profiles_locks_held == 0 && !has_waited_for_earlier_changes) {
-        // Passed on at once to the next in line.
-        auto const passing = claim_profiles(context);
-    }
+    if (profiles_locks_held > 0)
+        return ProfilesLock(std::nullopt, std::nullopt);
+    return lock_profiles(context, PlaceAmongChanges::take(context));
 }
 
 Result<std::string> app_config_file(Context const& context, std::string_view name)

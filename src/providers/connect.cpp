@@ -15,9 +15,9 @@ namespace velto {
 namespace {
 
 Result<MountProfile> save_before_connecting(
-    Context const& context, SupportedKind const& kind, MountProfile const& edited)
+    Context const& context, SupportedKind const& kind, MountProfile const& edited, PlaceAmongChanges place)
 {
-    auto const lock = TRY(lock_profiles(context));
+    auto const lock = TRY(lock_profiles(context, std::move(place)));
     auto const profiles = TRY(read_profiles(context));
     auto profile = TRY(normalize_profile(edited, profiles));
     if (profile.kind != kind.kind)
@@ -67,10 +67,11 @@ Completed reported(
 
 }
 
-Result<Completed> connect_profile(Context const& context, MountKind kind, MountProfile const& edited)
+Result<Completed> connect_profile(
+    Context const& context, MountKind kind, MountProfile const& edited, PlaceAmongChanges place)
 {
     auto const row = TRY(supported_kind(kind));
-    auto const profile = TRY(save_before_connecting(context, row, edited));
+    auto const profile = TRY(save_before_connecting(context, row, edited, std::move(place)));
     auto parameters = row.remote_parameters(profile);
 
     std::string consent_line;

@@ -10,6 +10,7 @@ import {
 } from 'node:fs';
 import { open, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { describe, expect } from 'vitest';
 import type { Driver } from '../support/driver';
 import { isPending, test, type User } from '../support/fixtures';
@@ -548,5 +549,102 @@ describe.concurrent('nothing is lost when', () => {
     );
     expect(user.mounts()).toEqual([target]);
     expect(user.readConfig('rclone.conf')).toContain(id);
+  });
+});
+
+describe.concurrent('a delete and a mount of one profile', () => {
+  const storedIds = (user: User) =>
+    (JSON.parse(user.readConfig('profiles.json')) as { id: string }[]).map(({ id }) => id);
+
+  /** Holds a lock on the file, as another program would, until `release` or the end of the sandbox. */
+  async function holdLock(user: User, path: string, seconds = 600) {
+    const holder = user.spawn('flock', ['-o', path, 'sleep', String(seconds)]);
+    await until('the lock to be taken', () => spawnSync('flock', ['-n', path, 'true']).status === 1);
+    return () => holder.kill('SIGKILL');
+  }
+
+  test('sent at once to one process, while another program holds the profiles, leave no mount', async ({
+    user,
+  }) => {
+    const app = user.start();
+    const { id } = await user.connect(app, await startWebDav(user));
+    await holdLock(user, join(user.configDir, 'profiles.lock'), 3);
+
+    const [deleted, mounted] = await Promise.allSettled([
+      app.act('delete_profile', { id }),
+      app.act('mount_profile', { id }),
+    ]);
+    expect(deleted).toMatchObject({ value: { message: `Deleted profile '${id}'.` } });
+    expect(mounted).toMatchObject({ reason: { message: `Profile '${id}' was not found.` } });
+    expect(user.mounts()).toEqual([]);
+    expect(user.rclone('mount')).toEqual([]);
+  });
+
+  test.for([0, 50, 100])(
+    'in two processes, the delete %i ms after the mount while the server hangs, leave no mount without its profile',
+    async (delay, { user }) => {
+      const [mounter, deleter] = [user.start(), user.start()];
+      const server = await startWebDav(user);
+      const { id } = await user.connect(mounter, server);
+
+      server.process.kill('SIGSTOP');
+      const mounted = mounter.act('mount_profile', { id });
+      await sleep(delay);
+      const deleted = deleter.act('delete_profile', { id });
+      const outcomes = Promise.allSettled([mounted, deleted]);
+      await sleep(3000);
+      server.process.kill('SIGCONT');
+
+      const [mount, deletion] = await outcomes;
+      expect(deletion).toMatchObject({ value: { message: `Deleted profile '${id}'.` } });
+      if (mount.status === 'rejected') expect(mount.reason.message).toBe(`Profile '${id}' was not found.`);
+      else expect(mount.value.message).toBe("Mounted 'Photos'.");
+      expect(storedIds(user)).toEqual([]);
+      expect(user.mounts()).toEqual([]);
+      await until('rclone to end', () => user.rclone('mount').length === 0);
+      expect(user.readConfig('rclone.conf')).not.toContain(id);
+    },
+  );
+
+  test('sent at once with a save of an edited target and an unmount, all answer, and leave no mount', async ({
+    user,
+  }) => {
+    const app = user.start();
+    const profile = await user.mount(app, await startWebDav(user));
+    const [, deleted, mounted] = await Promise.allSettled([
+      app.act('save_profile', { profile: { ...profile, target: user.path('second') } }),
+      app.act('delete_profile', { id: profile.id }),
+      app.act('mount_profile', { id: profile.id }),
+      app.act('unmount_target', { target: profile.target }),
+    ]);
+    expect(deleted).toMatchObject({ value: { message: `Deleted profile '${profile.id}'.` } });
+    expect(mounted).toMatchObject({ reason: { message: `Profile '${profile.id}' was not found.` } });
+    expect(user.mounts()).toEqual([]);
+    expect(storedIds(user)).toEqual([]);
+  });
+
+  test('that another program is mounting is refused a delete, and a mount too, with a sentence', async ({
+    user,
+  }) => {
+    const app = user.start({ timeLimits: { lock: 500 } });
+    const { id } = await user.connect(app, await startWebDav(user));
+    const lockPath = join(user.configDir, `mount-velto-${id}.lock`);
+    const release = await holdLock(user, lockPath);
+
+    await expect(app.call('delete_profile', { id })).rejects.toThrow(
+      "Profile 'Photos' was not deleted: another program is mounting or deleting it; try again in a moment.",
+    );
+    await expect(app.call('mount_profile', { id })).rejects.toThrow(
+      `'${lockPath}' is held by another program; try again in a moment.`,
+    );
+    expect(storedIds(user)).toEqual([id]);
+    expect(user.mounts()).toEqual([]);
+
+    release();
+    await until('the lock to be let go', () => spawnSync('flock', ['-n', lockPath, 'true']).status === 0);
+    expect((await app.act('mount_profile', { id })).message).toBe("Mounted 'Photos'.");
+    expect((await app.act('delete_profile', { id })).message).toBe(`Deleted profile '${id}'.`);
+    expect(user.mounts()).toEqual([]);
+    expect(readdirSync(user.configDir)).not.toContain(`mount-velto-${id}.lock`);
   });
 });

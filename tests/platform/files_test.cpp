@@ -86,6 +86,34 @@ TEST_F(ProfilesLockTest, LetsTheCommandsRunThatDoNotChangeTheProfilesWhileItWait
     EXPECT_THAT(order, testing::ElementsAre("bystander", "locked", "again", "written", "read 1"));
 }
 
+TEST_F(ProfilesLockTest, IsTakenInTheOrderOfThePlacesThatTheCommandsTookAtTheirStart)
+{
+    held.reset();
+    std::vector<std::string> order;
+    {
+        CommandQueue commands;
+        Context const in_queue { home, commands };
+        std::latch second_started(1);
+        std::latch finished(2);
+        commands.submit([&] {
+            auto place = PlaceAmongChanges::take(in_queue);
+            // As a command that waits for something else before it locks.
+            commands.step_aside([&] { second_started.wait(); });
+            auto const lock = lock_profiles(in_queue, std::move(place));
+            order.emplace_back(lock ? "first" : lock.error());
+            finished.count_down();
+        });
+        commands.submit([&] {
+            second_started.count_down();
+            auto const lock = lock_profiles(in_queue);
+            order.emplace_back(lock ? "second" : lock.error());
+            finished.count_down();
+        });
+        finished.wait();
+    }
+    EXPECT_THAT(order, testing::ElementsAre("first", "second"));
+}
+
 TEST_F(ProfilesLockTest, IsWaitedForOnlySoLong)
 {
     CommandQueue commands;

@@ -122,6 +122,10 @@ export const messagePatterns: [RegExp, TextKey][] = [
     'errors.deleteMountSilent',
   ],
   [
+    /^Profile '(?<name>.+)' was not deleted: another program is mounting or deleting it; try again in a moment\.$/,
+    'errors.deleteMountComing',
+  ],
+  [
     /^Profile '(?<name>.+)' was not deleted: (?<count>.+) upload\(s\) wait in rclone's cache\. Mount the profile once so that they are sent\.$/,
     'errors.deleteCachedUploads',
   ],

@@ -96,6 +96,8 @@ export const messages = {
     deleteUnmountFailed: "Profile '{{name}}' was not deleted: its mount could not be ended: {{error}}",
     deleteMountSilent:
       "Profile '{{name}}' was not deleted: its mount at '{{target}}' does not answer. Unmount it first.",
+    deleteMountComing:
+      "Profile '{{name}}' was not deleted: another program is mounting or deleting it; try again in a moment.",
     deleteCachedUploads:
       "Profile '{{name}}' was not deleted: {{count}} upload(s) wait in rclone's cache. Mount the profile once so that they are sent.",
     deleteCacheUnreadable:

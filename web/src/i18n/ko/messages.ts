@@ -98,6 +98,8 @@ export const messages: typeof english = {
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 마운트를 해제할 수 없었습니다: {{error}}",
     deleteMountSilent:
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. '{{target}}'의 마운트가 응답하지 않습니다. 먼저 언마운트하세요.",
+    deleteMountComing:
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 다른 프로그램이 마운트하거나 삭제하는 중입니다. 잠시 후 다시 시도하세요.",
     deleteCachedUploads:
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 업로드 {{count}}개가 rclone 캐시에서 대기 중입니다. 전송되도록 프로파일을 한 번 마운트하세요.",
     deleteCacheUnreadable:
