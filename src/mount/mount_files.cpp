@@ -34,15 +34,15 @@ Result<std::string> mount_log_path(Context const& context, MountProfile const& p
 
 void blot_out_password_in_log(Context const& context, MountProfile const& profile)
 {
-    auto const credentials = rclone_rc_credentials(context);
+    auto const credentials = mount_login(context, profile);
     auto const path = mount_log_path(context, profile).value_or("");
     auto log = platform::File::open_for_reading(path);
-    if (!credentials || !log)
+    if (!credentials || !*credentials || !log)
         return;
 
     std::string beginning(65536, '\0');
     beginning.resize(log->read(beginning).value_or(0));
-    auto const& password = credentials->password;
+    auto const& password = (*credentials)->password;
     for (auto at = beginning.find(password); at != std::string::npos; at = beginning.find(password, at + 1))
         std::ignore = platform::overwrite_in_file(path, at, std::string(password.size(), '*'));
 }
@@ -80,10 +80,48 @@ std::optional<std::string> last_mount_place(Context const& context, MountProfile
 
 void remove_mount_files(Context const& context, MountProfile const& profile)
 {
-    for (std::string_view const extension : { "log", "place" }) {
+    for (std::string_view const extension : { "log", "place", "login", "starting" }) {
         if (auto const path = mount_file(context, profile, extension))
             std::ignore = platform::remove_file(*path);
     }
+}
+
+Result<std::string> mount_login_path(Context const& context, MountProfile const& profile)
+{
+    return mount_file(context, profile, "login");
+}
+
+Result<std::string> mount_start_lock_path(Context const& context, MountProfile const& profile)
+{
+    return mount_file(context, profile, "starting");
+}
+
+Result<std::optional<RcCredentials>> mount_login(Context const& context, MountProfile const& profile)
+{
+    auto const path = TRY(mount_login_path(context, profile));
+    if (platform::is_missing(path))
+        return shared_rc_credentials(context);
+    return parse_credentials(TRY(read_config_file(path))).or_explain("Failed to read '{}': {}", path);
+}
+
+Result<std::optional<RcCredentials>> create_mount_login(Context const& context, MountProfile const& profile)
+{
+    auto const path = TRY(mount_login_path(context, profile));
+    auto credentials = TRY(new_rc_credentials().or_explain("Failed to write '{}': {}", path));
+    if (!TRY(create_config_file(context, path, credentials_text(credentials))))
+        return std::nullopt;
+    return credentials;
+}
+
+void forget_mount_login(Context const& context, MountProfile const& profile, RcCredentials const& credentials)
+{
+    auto const path = mount_login_path(context, profile);
+    if (!path)
+        return;
+    auto const text = read_config_file(*path);
+    auto const stored = text ? parse_credentials(*text) : Result<RcCredentials>(Failure(text.error()));
+    if (stored && *stored == credentials)
+        std::ignore = platform::remove_file(*path);
 }
 
 }

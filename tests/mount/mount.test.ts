@@ -54,7 +54,6 @@ describe.concurrent('real storage', () => {
       'profiles.json',
       'profiles.lock',
       'rclone.conf',
-      'remote-control.json',
     ]);
   });
 });
@@ -83,12 +82,15 @@ describe.concurrent('a mount', () => {
 
     const [rclone, ...others] = user.rclone('mount');
     expect(others).toEqual([]);
+    const login = `mount-${kind}-${id}.login`;
+    const { password } = JSON.parse(user.readConfig(login));
+    expect(statSync(join(user.configDir, login)).mode & 0o777).toBe(0o600);
     await app.call('show_vfs_cache_status', { id });
     await app.call('unmount_target', { target });
     await until('rclone to be reaped', () => !existsSync(`/proc/${rclone.pid}`));
+    expect(existsSync(join(user.configDir, login))).toBe(false);
 
     const log = `mount-${kind}-${id}.log`;
-    const { password } = JSON.parse(user.readConfig('remote-control.json'));
     const seen = [...rclone.commandLine, ...app.transcript, ...user.readConfig(log).split('\n')];
     expect(seen.filter((text) => text.includes(password))).toEqual([]);
     expect(statSync(join(user.configDir, log)).mode & 0o777).toBe(0o600);
@@ -421,8 +423,8 @@ describe.concurrent('nothing is lost when', () => {
 
     const next = user.start();
     expect((await next.act('mount_profile', profile)).message).toContain('already available');
+    const { password } = JSON.parse(user.readConfig(`mount-velto-${profile.id}.login`));
     await next.call('unmount_target', { target });
-    const { password } = JSON.parse(user.readConfig('remote-control.json'));
     expect(user.readConfig(`mount-velto-${profile.id}.log`).includes(password)).toBe(false);
   });
 
