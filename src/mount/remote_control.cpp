@@ -166,6 +166,9 @@ RcServer identify_rc_server(Context const& context, MountProfile const& profile)
         return RcServer::None;
     if (*listener == platform::ListenerOwner::Another)
         return RcServer::Foreign;
+    // Every mount of the profile's is started with a login, so a program that listens where none is known is not one.
+    if (auto const login = mount_login(context, profile); login && !*login)
+        return RcServer::Foreign;
 
     auto const run = run_rclone_rc(context, profile, { .method = "vfs/list", .time_limit = time_to_identify });
     if (!run || !run->outcome.success())

@@ -50,11 +50,7 @@ describe.concurrent('real storage', () => {
 
     for (const doomed of [id, fresh.id]) await app.call('delete_profile', { id: doomed });
     expect(user.readConfig('rclone.conf').trim()).toBe('');
-    expect(readdirSync(user.configDir).sort()).toEqual([
-      'profiles.json',
-      'profiles.lock',
-      'rclone.conf',
-    ]);
+    expect(readdirSync(user.configDir).sort()).toEqual(['profiles.json', 'profiles.lock', 'rclone.conf']);
   });
 });
 
@@ -340,6 +336,53 @@ describe.concurrent("another user's program on a profile's port", () => {
 
     expect(stranger.requests).toEqual([{ method: 'vfs/list', authorized: false }]);
   });
+});
+
+describe.concurrent('a login caught by another user on the port that a quitting rclone frees', () => {
+  test.for(['unmount_target', 'delete_profile'])(
+    'is never sent, and at %s would open no other mount and no later one',
+    async (command, { user }) => {
+      const app = user.start();
+      const server = await startWebDav(user);
+      const quitting = await user.mount(app, server);
+      const other = await user.mount(app, server);
+      const loginOf = ({ id }: { id: string }) => JSON.parse(user.readConfig(`mount-velto-${id}.login`));
+      const header = ({ user, password }: { user: string; password: string }) =>
+        `Basic ${Buffer.from(`${user}:${password}`).toString('base64')}`;
+      const opens = async (login: string, { id }: { id: string }) =>
+        (
+          await fetch(`http://127.0.0.1:${remoteControlPort(id)}/config/dump`, {
+            method: 'POST',
+            headers: { authorization: login },
+          })
+        ).status === 200;
+      // What the catcher could catch at best: the login that the quitting mount was started with.
+      const quittingLogin = header(loginOf(quitting));
+      expect(await opens(quittingLogin, quitting)).toBe(true);
+
+      const catcher = Stranger.lieInWait(user, remoteControlPort(quitting.id), 'velto-x:');
+      const ended = await app.act(
+        command,
+        command === 'delete_profile' ? { id: quitting.id } : { target: quitting.target },
+      );
+      expect(ended.success).toBe(true);
+      await until('the catcher to take the port', () => catcher.isListening);
+      // Whatever Velto does next, such as refreshing the dashboard, goes nowhere near the port.
+      await app.call('load_dashboard');
+      expect(catcher.requests.filter(({ authorized }) => authorized)).toEqual([]);
+      await catcher.stop();
+      expect(existsSync(join(user.configDir, `mount-velto-${quitting.id}.login`))).toBe(false);
+
+      let later = quitting;
+      if (command === 'delete_profile') later = await user.mount(app, server);
+      else expect((await app.act('mount_profile', { id: quitting.id })).message).toBe("Mounted 'Photos'.");
+      expect(user.mounts()).toContain(later.target);
+      for (const mount of [other, later]) {
+        expect(await opens(header(loginOf(mount)), mount)).toBe(true);
+        expect(await opens(quittingLogin, mount)).toBe(false);
+      }
+    },
+  );
 });
 
 describe.concurrent('nothing is lost when', () => {
