@@ -147,7 +147,8 @@ Result<RcCredentials> make_mount_login(Context const& context, MountProfile cons
         return start_failure(fmt::format("a mount of this profile holds its remote control port {} already",
             rclone_rc_port(profile)));
     auto const path = TRY(mount_login_path(context, profile));
-    TRY(platform::remove_file(path).or_explain("Failed to remove '{}': {}", path));
+    if (auto const removed = platform::remove_file(path); !removed)
+        return start_failure(fmt::format("'{}' could not be removed: {}", path, removed.error()));
     if (auto made = TRY(create_mount_login(context, profile)))
         return std::move(*made);
     return start_failure("another program has just made a login for this profile's mount");
