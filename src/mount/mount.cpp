@@ -136,16 +136,16 @@ Result<platform::FileLock> lock_mount_start(Context const& context, MountProfile
     return std::move(*lock);
 }
 
-/// The start is locked, so a login that is there already belongs to a mount that runs, if a program of this user's holds
-/// the port, and else to one that has gone without its login being forgotten, such as one whose rclone was killed.
-/// That one is never given to the new mount: whoever caught it once rclone had freed its port would get in.
+/// The start is locked, so a login that is there already belongs to a mount that runs, if a program of this user's
+/// holds the port, and else to one that has gone without its login being forgotten, such as one whose rclone was
+/// killed. That one is never given to the new mount: whoever caught it once rclone had freed its port would get in.
 Result<RcCredentials> make_mount_login(Context const& context, MountProfile const& profile)
 {
     if (auto made = TRY(create_mount_login(context, profile)))
         return std::move(*made);
     if (is_rc_port_ours(profile))
-        return start_failure(fmt::format("a mount of this profile holds its remote control port {} already",
-            rclone_rc_port(profile)));
+        return start_failure(
+            fmt::format("a mount of this profile holds its remote control port {} already", rclone_rc_port(profile)));
     auto const path = TRY(mount_login_path(context, profile));
     if (auto const removed = platform::remove_file(path); !removed)
         return start_failure(fmt::format("'{}' could not be removed: {}", path, removed.error()));

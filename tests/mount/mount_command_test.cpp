@@ -190,8 +190,10 @@ TEST_F(MountLogin, IsTheSharedOneForAMountOfAnEarlierVersion)
 
     for (auto const* name : { "remote-control.json", "mount-velto-p.login" }) {
         auto const damaged = write(config(name), R"({"user":"velto","password":""})");
-        auto const other = profile_with(name == std::string_view("remote-control.json") ? R"("id":"q")" : R"("id":"p")");
-        EXPECT_THAT(sentence_of(mount_login(context, other)), testing::StartsWith("Failed to read '" + damaged + "': "));
+        auto const other
+            = profile_with(name == std::string_view("remote-control.json") ? R"("id":"q")" : R"("id":"p")");
+        EXPECT_THAT(
+            sentence_of(mount_login(context, other)), testing::StartsWith("Failed to read '" + damaged + "': "));
     }
 }
 

@@ -9,8 +9,8 @@
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <grp.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
