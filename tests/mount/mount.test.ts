@@ -70,6 +70,34 @@ describe.concurrent('a mount', () => {
     await until('the mount to go', () => user.mounts().length === 0);
   });
 
+  test('that an earlier version started with the shared login is still found and unmounted', async ({
+    user,
+  }) => {
+    const app = user.start();
+    const { id, target } = await user.connect(app, await startWebDav(user));
+    user.write(
+      '.config/com.harnix.velto.desktop/remote-control.json',
+      '{"user":"velto","password":"earlier"}',
+    );
+    mkdirSync(target, { recursive: true });
+    const rc = ['--rc', '--rc-addr', `127.0.0.1:${remoteControlPort(id)}`, '--rc-user', 'velto'];
+    const config = join(user.configDir, 'rclone.conf');
+    user.spawn('rclone', ['mount', `velto-${id}:`, target, '--config', config, ...rc], {
+      env: { RCLONE_RC_PASS: 'earlier' },
+    });
+    await until('the mount', () => user.mounts().includes(target));
+
+    expect((await app.act('mount_profile', { id })).message).toBe(
+      `Mount is already available at '${target}'.`,
+    );
+    expect(await app.act('unmount_target', { target })).toMatchObject({
+      success: true,
+      message: 'Unmount completed.',
+    });
+    expect(user.mounts()).toEqual([]);
+    expect(user.readConfig('remote-control.json')).toContain('earlier');
+  });
+
   test('is started once for two requests, and leaves no zombie and no password behind', async ({ user }) => {
     const app = user.start();
     const { id, kind, target } = await user.connect(app, await startWebDav(user), { options: '-vv' });
