@@ -34,15 +34,15 @@ Result<std::string> mount_log_path(Context const& context, MountProfile const& p
 
 void blot_out_password_in_log(Context const& context, MountProfile const& profile)
 {
-    auto const credentials = mount_login(context, profile);
+    auto const credentials = mount_login(context, profile).value_or(std::nullopt);
     auto const path = mount_log_path(context, profile).value_or("");
     auto log = platform::File::open_for_reading(path);
-    if (!credentials || !*credentials || !log)
+    if (!credentials || !log)
         return;
 
     std::string beginning(65536, '\0');
     beginning.resize(log->read(beginning).value_or(0));
-    auto const& password = (*credentials)->password;
+    auto const& password = credentials->password;
     for (auto at = beginning.find(password); at != std::string::npos; at = beginning.find(password, at + 1))
         std::ignore = platform::overwrite_in_file(path, at, std::string(password.size(), '*'));
 }

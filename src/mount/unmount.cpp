@@ -172,7 +172,7 @@ Result<DisplayedRun> unmount_through_rclone(Context const& context, MountProfile
 /// port at any moment, and whoever takes it then would be sent what goes there; so it is watched without a word.
 void see_rclone_off(Context const& context, MountProfile const& profile)
 {
-    auto const login = mount_login(context, profile);
+    auto const login = mount_login(context, profile).value_or(std::nullopt);
     auto const has_left = [&] { return !is_rc_port_ours(profile); };
     if (!wait_until(context, 2s, has_left)) {
         // A sandboxed program may still have a copy of the mount, and then rclone never hears that ours has gone.
@@ -180,8 +180,8 @@ void see_rclone_off(Context const& context, MountProfile const& profile)
         std::ignore = run_rclone_rc(context, profile, { .method = "core/quit" });
         wait_until(context, 15s, has_left);
     }
-    if (has_left() && login && *login)
-        forget_mount_login(context, profile, **login);
+    if (login && has_left())
+        forget_mount_login(context, profile, *login);
 }
 
 /// The uploads have had their time.
