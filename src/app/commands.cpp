@@ -52,20 +52,11 @@ Result<Json> dashboard_after(Call const& call, Result<Completed> const& operatio
     return dashboard(call, completed.focus_id, completed.report);
 }
 
-/// The answer of a command that changes a profile shows that profile's mount line, which needs the login of the
-/// remote controls. It is read first, so that a failure to read it comes before anything is stored.
-Result<> check_answer_can_show_mount_line(Call const& call)
-{
-    TRY(rclone_rc_credentials(call.context));
-    return {};
-}
-
 template<auto operation>
 Result<Json> with_profile(Call const& call)
 {
     auto const profile = TRY(argument(call, "profile", read_profile));
     auto place = PlaceAmongChanges::take(call.context);
-    TRY(check_answer_can_show_mount_line(call));
     return dashboard_after(call, operation(call.context, profile, std::move(place)));
 }
 
@@ -80,7 +71,6 @@ Result<Json> changing_with_id(Call const& call)
 {
     auto const id = TRY(argument(call, "id", read_text));
     auto place = PlaceAmongChanges::take(call.context);
-    TRY(check_answer_can_show_mount_line(call));
     return dashboard_after(call, operation(call.context, id, std::move(place)));
 }
 

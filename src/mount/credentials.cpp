@@ -11,14 +11,28 @@ namespace velto {
 
 namespace {
 
-Result<std::string> new_password()
+constexpr std::string_view rc_user = "velto";
+
+}
+
+Result<RcCredentials> new_rc_credentials()
 {
     std::array<uint8_t, 24> bytes {};
     TRY(platform::fill_with_random(bytes));
     std::string password;
     for (auto const byte : bytes)
         password += fmt::format("{:02x}", byte);
-    return password;
+    return RcCredentials { std::string(rc_user), std::move(password) };
+}
+
+RcCredentials shown_rc_credentials()
+{
+    return { std::string(rc_user), "" };
+}
+
+std::string credentials_text(RcCredentials const& credentials)
+{
+    return pretty_json({ { "user", credentials.user }, { "password", credentials.password } });
 }
 
 Result<RcCredentials> parse_credentials(std::string_view text)
@@ -31,17 +45,11 @@ Result<RcCredentials> parse_credentials(std::string_view text)
     return RcCredentials { std::move(user), std::move(password) };
 }
 
-}
-
-Result<RcCredentials> rclone_rc_credentials(Context const& context)
+Result<std::optional<RcCredentials>> shared_rc_credentials(Context const& context)
 {
     auto const path = TRY(app_config_file(context, "remote-control.json"));
-    if (platform::is_missing(path)) {
-        // Two first starts at once must not give their mounts a password each: one of them creates the file, and
-        // both use what it holds.
-        auto const password = TRY(new_password().or_explain("Failed to write '{}': {}", path));
-        TRY(create_config_file(context, path, pretty_json({ { "user", "velto" }, { "password", password } })));
-    }
+    if (platform::is_missing(path))
+        return std::nullopt;
     return parse_credentials(TRY(read_config_file(path))).or_explain("Failed to read '{}': {}", path);
 }
 

@@ -1,11 +1,13 @@
 #include "mount/mount.hpp"
 
 #include "base/json.hpp"
+#include "base/scope_exit.hpp"
 #include "base/utf8.hpp"
 #include "mount/adaptive_control.hpp"
 #include "mount/mount_command.hpp"
 #include "mount/mount_files.hpp"
 #include "mount/remote_control.hpp"
+#include "platform/files.hpp"
 #include "platform/mounts.hpp"
 #include "platform/read_file.hpp"
 #include "profiles/held_by_another.hpp"
@@ -119,7 +121,25 @@ std::string complaint_in(Context const& context, MountProfile const& profile, st
     return last_complaint(secrets_of_remote(context, profile).mask(log));
 }
 
-Result<> start_mount(Context const& context, MountProfile const& profile, MountCommand const& command)
+/// The profile's `mount-*.lock` is held, so a login that is there already belongs to a mount that runs, if a program of this user's
+/// holds the port, and else to one that has gone without its login being forgotten, such as one whose rclone was
+/// killed. That one is never given to the new mount: whoever caught it once rclone had freed its port would get in.
+Result<RcCredentials> make_mount_login(Context const& context, MountProfile const& profile)
+{
+    if (auto made = TRY(create_mount_login(context, profile)))
+        return std::move(*made);
+    if (is_rc_port_ours(profile))
+        return start_failure(
+            fmt::format("a mount of this profile holds its remote control port {} already", rclone_rc_port(profile)));
+    auto const path = TRY(mount_login_path(context, profile));
+    if (auto const removed = platform::remove_file(path); !removed)
+        return start_failure(fmt::format("'{}' could not be removed: {}", path, removed.error()));
+    if (auto made = TRY(create_mount_login(context, profile)))
+        return std::move(*made);
+    return start_failure("another program has just made a login for this profile's mount");
+}
+
+Result<> start_mount(Context const& context, MountProfile const& profile, MountCommand command)
 {
     TRY(check_target(profile.target));
     if (auto const usable = platform::check_mount_target(profile.target); !usable)
@@ -139,8 +159,18 @@ Result<> start_mount(Context const& context, MountProfile const& profile, MountC
     // Noted beforehand too, since the application may end while it waits; but never over a mount that still runs.
     if (!platform::is_mounted(last_mount_place(context, profile).value_or("")))
         remember_mount_place(context, profile);
+    auto const login = TRY(make_mount_login(context, profile));
+    command.environment = login.environment();
     auto const deadline = Clock::now() + context.limits.mount;
-    auto rclone = TRY(start_detached_rclone(command.arguments(), command.environment, log));
+    auto started_rclone = start_detached_rclone(command.arguments(), command.environment, log);
+    if (!started_rclone)
+        forget_mount_login(context, profile, login);
+    auto rclone = TRY(std::move(started_rclone));
+    // A mount that is left to run keeps its login, for this run or the next.
+    ScopeExit const forget_if_ended([&] {
+        if (rclone.exit_code())
+            forget_mount_login(context, profile, login);
+    });
 
     auto const mounted
         = context.queue.step_aside([&] { return wait_for_mount(context, rclone, profile.target, deadline); });

@@ -123,7 +123,8 @@ Result<MountCommand> mount_command_of(
 Result<MountCommand> mount_command_for_app(Context const& context, MountProfile const& profile)
 {
     auto const rclone_config = TRY(rclone_config_path(context));
-    auto const credentials = TRY(rclone_rc_credentials(context));
+    // The login is made when the mount starts, and the line shows none.
+    auto const credentials = shown_rc_credentials();
     // What stands in the way is the preview's to say, among its warnings.
     auto command = mount_command_of(profile, rclone_config, credentials);
     if (!command)

@@ -35,7 +35,7 @@ Result<std::string> mount_log_path(Context const& context, MountProfile const& p
 
 void blot_out_password_in_log(Context const& context, MountProfile const& profile)
 {
-    auto const credentials = rclone_rc_credentials(context);
+    auto const credentials = mount_login(context, profile).value_or(std::nullopt);
     auto const path = mount_log_path(context, profile).value_or("");
     auto log = platform::File::open_for_reading(path);
     if (!credentials || !log)
@@ -98,11 +98,44 @@ Result<std::optional<MountingLock>> lock_mounting(Context const& context, std::s
 
 void remove_mount_files(Context const& context, MountProfile const& profile)
 {
-    for (std::string_view const extension : { "log", "place" }) {
+    for (std::string_view const extension : { "log", "place", "login" }) {
         if (auto const path = mount_file(context, profile, extension))
             std::ignore = platform::remove_file(*path);
     }
     if (auto const path = mounting_lock_path(context, profile.id))
+        std::ignore = platform::remove_file(*path);
+}
+
+Result<std::string> mount_login_path(Context const& context, MountProfile const& profile)
+{
+    return mount_file(context, profile, "login");
+}
+
+Result<std::optional<RcCredentials>> mount_login(Context const& context, MountProfile const& profile)
+{
+    auto const path = TRY(mount_login_path(context, profile));
+    if (platform::is_missing(path))
+        return shared_rc_credentials(context);
+    return parse_credentials(TRY(read_config_file(path))).or_explain("Failed to read '{}': {}", path);
+}
+
+Result<std::optional<RcCredentials>> create_mount_login(Context const& context, MountProfile const& profile)
+{
+    auto const path = TRY(mount_login_path(context, profile));
+    auto credentials = TRY(new_rc_credentials().or_explain("Failed to write '{}': {}", path));
+    if (!TRY(create_config_file(context, path, credentials_text(credentials))))
+        return std::nullopt;
+    return credentials;
+}
+
+void forget_mount_login(Context const& context, MountProfile const& profile, RcCredentials const& credentials)
+{
+    auto const path = mount_login_path(context, profile);
+    if (!path)
+        return;
+    auto const text = read_config_file(*path);
+    auto const stored = text ? parse_credentials(*text) : Result<RcCredentials>(Failure(text.error()));
+    if (stored && *stored == credentials)
         std::ignore = platform::remove_file(*path);
 }
 

@@ -9,7 +9,7 @@ namespace velto {
 Result<MountPreview> build_preview_for_app(Context const& context, MountProfile const& profile)
 {
     auto const rclone_config = TRY(rclone_config_path(context));
-    auto const credentials = TRY(rclone_rc_credentials(context));
+    auto const credentials = shown_rc_credentials();
 
     MountPreview preview { .kind = profile.kind };
     preview.mount_command = build_mount_command(profile, rclone_config, credentials, preview.warnings);

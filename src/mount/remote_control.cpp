@@ -55,11 +55,22 @@ std::string nothing_listens(MountProfile const& profile)
     return fmt::format("nothing listens on {}", rclone_rc_addr(profile));
 }
 
+std::string no_login(MountProfile const& profile)
+{
+    return fmt::format("no login is known for the remote control on {}", rclone_rc_addr(profile));
+}
+
+}
+
+bool is_rc_port_ours(MountProfile const& profile)
+{
+    return listener_of(profile).value_or(platform::ListenerOwner::Another) == platform::ListenerOwner::ThisUser;
 }
 
 Result<DisplayedRun> run_rclone_rc(Context const& context, MountProfile const& profile, RcCall const& call)
 {
-    auto const credentials = TRY(rclone_rc_credentials(context));
+    auto const login = TRY(mount_login(context, profile));
+    auto const credentials = login.value_or(shown_rc_credentials());
 
     Strings arguments { "rc", "--url", rclone_rc_url(profile), "--rc-user", credentials.user };
     auto displayed = arguments;
@@ -73,6 +84,8 @@ Result<DisplayedRun> run_rclone_rc(Context const& context, MountProfile const& p
     // As rclone would have ended, but without having sent the login to whoever may listen by now.
     if (!TRY(is_ours_listening(profile)))
         return DisplayedRun { std::move(display_line), { .standard_error = nothing_listens(profile), .code = 1 } };
+    if (!login)
+        return DisplayedRun { std::move(display_line), { .standard_error = no_login(profile), .code = 1 } };
 
     auto const time_limit = call.time_limit.value_or(context.limits.rclone_call);
     auto const outcome = TRY(run_command(context, arguments, time_limit, credentials.environment()));
@@ -110,9 +123,12 @@ Result<RcReply> ask_rc(Context const& context, MountProfile const& profile, RcCa
         return Failure(on_one_line(run.outcome.standard_error));
     }
 
-    auto const credentials = TRY(rclone_rc_credentials(context));
+    auto const login = TRY(mount_login(context, profile));
     if (!TRY(is_ours_listening(profile)))
         return Failure(nothing_listens(profile));
+    if (!login)
+        return Failure(no_login(profile));
+    auto const& credentials = *login;
     auto parameters = Json::object();
     for (auto const& parameter : call.parameters) {
         auto const [key, value] = split_once(parameter, '=').value_or(std::pair(std::string_view(parameter), ""));
@@ -149,6 +165,9 @@ RcServer identify_rc_server(Context const& context, MountProfile const& profile)
     if (!listener || *listener == platform::ListenerOwner::Nobody)
         return RcServer::None;
     if (*listener == platform::ListenerOwner::Another)
+        return RcServer::Foreign;
+    // Every mount of the profile's is started with a login, so a program that listens where none is known is not one.
+    if (auto const login = mount_login(context, profile); login && !*login)
         return RcServer::Foreign;
 
     auto const run = run_rclone_rc(context, profile, { .method = "vfs/list", .time_limit = time_to_identify });

@@ -13,8 +13,11 @@ struct RcCall {
     std::optional<std::chrono::milliseconds> time_limit; ///< For a shorter one than usual.
 };
 
-/// Calls the server on the profile's port, if it is a program of this user's; fails for another user's. Where nothing
-/// listens, the outcome is a failed call, as rclone's would be.
+/// Whether a program of this user's listens on the profile's port. Asks it nothing.
+bool is_rc_port_ours(MountProfile const&);
+
+/// Calls the server on the profile's port with its mount's login, if it is a program of this user's; fails for another
+/// user's. Where nothing listens, the outcome is a failed call, as rclone's would be.
 Result<DisplayedRun> run_rclone_rc(Context const&, MountProfile const&, RcCall const&);
 
 /// What the remote control answered to a call that failed: its HTTP status and the error of the call.

@@ -113,15 +113,20 @@ Result<DisplayedRun> unmount_through_rclone(Context const& context, MountProfile
     return run;
 }
 
-/// Until rclone has ended it holds the port, and the profile could not be mounted again.
+/// Until rclone has ended it holds the port, and the profile could not be mounted again. Told to go, it may free the
+/// port at any moment, and whoever takes it then would be sent what goes there; so it is watched without a word.
 void see_rclone_off(Context const& context, MountProfile const& profile)
 {
-    auto const has_left = [&] { return identify_rc_server(context, profile) != RcServer::Own; };
-    if (wait_until(context, 2s, has_left))
-        return;
-    // A sandboxed program may still have a copy of the mount, and then rclone never hears that ours has gone.
-    std::ignore = run_rclone_rc(context, profile, { .method = "core/quit" });
-    wait_until(context, 15s, has_left);
+    auto const login = mount_login(context, profile).value_or(std::nullopt);
+    auto const has_left = [&] { return !is_rc_port_ours(profile); };
+    if (!wait_until(context, 2s, has_left)) {
+        // A sandboxed program may still have a copy of the mount, and then rclone never hears that ours has gone.
+        // Only this mount's own login goes with the call, which opens nothing once rclone has freed the port.
+        std::ignore = run_rclone_rc(context, profile, { .method = "core/quit" });
+        wait_until(context, 15s, has_left);
+    }
+    if (login && has_left())
+        forget_mount_login(context, profile, *login);
 }
 
 /// The uploads have had their time.

@@ -51,12 +51,7 @@ describe.concurrent('real storage', () => {
 
     for (const doomed of [id, fresh.id]) await app.call('delete_profile', { id: doomed });
     expect(user.readConfig('rclone.conf').trim()).toBe('');
-    expect(readdirSync(user.configDir).sort()).toEqual([
-      'profiles.json',
-      'profiles.lock',
-      'rclone.conf',
-      'remote-control.json',
-    ]);
+    expect(readdirSync(user.configDir).sort()).toEqual(['profiles.json', 'profiles.lock', 'rclone.conf']);
   });
 });
 
@@ -76,6 +71,34 @@ describe.concurrent('a mount', () => {
     await until('the mount to go', () => user.mounts().length === 0);
   });
 
+  test('that an earlier version started with the shared login is still found and unmounted', async ({
+    user,
+  }) => {
+    const app = user.start();
+    const { id, target } = await user.connect(app, await startWebDav(user));
+    user.write(
+      '.config/com.harnix.velto.desktop/remote-control.json',
+      '{"user":"velto","password":"earlier"}',
+    );
+    mkdirSync(target, { recursive: true });
+    const rc = ['--rc', '--rc-addr', `127.0.0.1:${remoteControlPort(id)}`, '--rc-user', 'velto'];
+    const config = join(user.configDir, 'rclone.conf');
+    user.spawn('rclone', ['mount', `velto-${id}:`, target, '--config', config, ...rc], {
+      env: { RCLONE_RC_PASS: 'earlier' },
+    });
+    await until('the mount', () => user.mounts().includes(target));
+
+    expect((await app.act('mount_profile', { id })).message).toBe(
+      `Mount is already available at '${target}'.`,
+    );
+    expect(await app.act('unmount_target', { target })).toMatchObject({
+      success: true,
+      message: 'Unmount completed.',
+    });
+    expect(user.mounts()).toEqual([]);
+    expect(user.readConfig('remote-control.json')).toContain('earlier');
+  });
+
   test('is started once for two requests, and leaves no zombie and no password behind', async ({ user }) => {
     const app = user.start();
     const { id, kind, target } = await user.connect(app, await startWebDav(user), { options: '-vv' });
@@ -84,12 +107,15 @@ describe.concurrent('a mount', () => {
 
     const [rclone, ...others] = user.rclone('mount');
     expect(others).toEqual([]);
+    const login = `mount-${kind}-${id}.login`;
+    const { password } = JSON.parse(user.readConfig(login));
+    expect(statSync(join(user.configDir, login)).mode & 0o777).toBe(0o600);
     await app.call('show_vfs_cache_status', { id });
     await app.call('unmount_target', { target });
     await until('rclone to be reaped', () => !existsSync(`/proc/${rclone.pid}`));
+    expect(existsSync(join(user.configDir, login))).toBe(false);
 
     const log = `mount-${kind}-${id}.log`;
-    const { password } = JSON.parse(user.readConfig('remote-control.json'));
     const seen = [...rclone.commandLine, ...app.transcript, ...user.readConfig(log).split('\n')];
     expect(seen.filter((text) => text.includes(password))).toEqual([]);
     expect(statSync(join(user.configDir, log)).mode & 0o777).toBe(0o600);
@@ -341,6 +367,53 @@ describe.concurrent("another user's program on a profile's port", () => {
   });
 });
 
+describe.concurrent('a login caught by another user on the port that a quitting rclone frees', () => {
+  test.for(['unmount_target', 'delete_profile'])(
+    'is never sent, and at %s would open no other mount and no later one',
+    async (command, { user }) => {
+      const app = user.start();
+      const server = await startWebDav(user);
+      const quitting = await user.mount(app, server);
+      const other = await user.mount(app, server);
+      const loginOf = ({ id }: { id: string }) => JSON.parse(user.readConfig(`mount-velto-${id}.login`));
+      const header = ({ user, password }: { user: string; password: string }) =>
+        `Basic ${Buffer.from(`${user}:${password}`).toString('base64')}`;
+      const opens = async (login: string, { id }: { id: string }) =>
+        (
+          await fetch(`http://127.0.0.1:${remoteControlPort(id)}/config/dump`, {
+            method: 'POST',
+            headers: { authorization: login },
+          })
+        ).status === 200;
+      // What the catcher could catch at best: the login that the quitting mount was started with.
+      const quittingLogin = header(loginOf(quitting));
+      expect(await opens(quittingLogin, quitting)).toBe(true);
+
+      const catcher = Stranger.lieInWait(user, remoteControlPort(quitting.id), 'velto-x:');
+      const ended = await app.act(
+        command,
+        command === 'delete_profile' ? { id: quitting.id } : { target: quitting.target },
+      );
+      expect(ended.success).toBe(true);
+      await until('the catcher to take the port', () => catcher.isListening);
+      // Whatever Velto does next, such as refreshing the dashboard, goes nowhere near the port.
+      await app.call('load_dashboard');
+      expect(catcher.requests.filter(({ authorized }) => authorized)).toEqual([]);
+      await catcher.stop();
+      expect(existsSync(join(user.configDir, `mount-velto-${quitting.id}.login`))).toBe(false);
+
+      let later = quitting;
+      if (command === 'delete_profile') later = await user.mount(app, server);
+      else expect((await app.act('mount_profile', { id: quitting.id })).message).toBe("Mounted 'Photos'.");
+      expect(user.mounts()).toContain(later.target);
+      for (const mount of [other, later]) {
+        expect(await opens(header(loginOf(mount)), mount)).toBe(true);
+        expect(await opens(quittingLogin, mount)).toBe(false);
+      }
+    },
+  );
+});
+
 describe.concurrent('nothing is lost when', () => {
   test('rclone is killed under a mount', async ({ user }) => {
     const app = user.start();
@@ -422,8 +495,8 @@ describe.concurrent('nothing is lost when', () => {
 
     const next = user.start();
     expect((await next.act('mount_profile', profile)).message).toContain('already available');
+    const { password } = JSON.parse(user.readConfig(`mount-velto-${profile.id}.login`));
     await next.call('unmount_target', { target });
-    const { password } = JSON.parse(user.readConfig('remote-control.json'));
     expect(user.readConfig(`mount-velto-${profile.id}.log`).includes(password)).toBe(false);
   });
 

@@ -149,16 +149,52 @@ TEST_F(Preview, NeverLetsATargetPassForAnOption)
     EXPECT_THAT(preview.unmount_command, EndsWith(on_windows ? R"(net use .\--version /delete /y)" : "/--version'"));
 }
 
-TEST_F(Preview, KeepsOnePasswordForGoodAndNeverShowsIt)
+TEST_F(Preview, ShowsAMountLineWithoutMakingOrShowingALogin)
 {
-    auto const password = rclone_rc_credentials(context).value().password;
-    EXPECT_GE(password.size(), 32);
     auto const preview = build_preview_for_app(context, profile_with()).value();
-    EXPECT_EQ(preview.mount_command.environment.at("RCLONE_RC_PASS"), password);
-    EXPECT_THAT(compact_json(preview), Not(HasSubstr(password)));
+    EXPECT_EQ(preview.mount_command.environment.at("RCLONE_RC_PASS"), "");
+    EXPECT_THAT(preview.mount_command.display_line(), HasSubstr("--rc-user velto --rc-pass [redacted]"));
+    for (auto const* name : { "remote-control.json", "mount-velto-p1.login" })
+        EXPECT_FALSE(std::filesystem::exists(standard_path(path(config(name))))) << name;
+}
 
-    auto const damaged = write(config("remote-control.json"), R"({"user":"velto","password":""})");
-    EXPECT_THAT(sentence_of(rclone_rc_credentials(context)), testing::StartsWith("Failed to read '" + damaged + "': "));
+using MountLogin = InHome;
+
+TEST_F(MountLogin, IsEachMountsOwnMadeOnceAndForgottenOnlyByItsMount)
+{
+    auto const profile = profile_with(R"("id":"p")");
+    auto const other = profile_with(R"("id":"q")");
+    auto const made = create_mount_login(context, profile).value().value();
+    EXPECT_GE(made.password.size(), 32);
+    EXPECT_EQ(create_mount_login(context, profile).value(), std::nullopt);
+    EXPECT_EQ(mount_login(context, profile).value(), made);
+    EXPECT_EQ(mount_login(context, other).value(), std::nullopt);
+
+    auto const others = create_mount_login(context, other).value().value();
+    EXPECT_NE(others.password, made.password);
+    forget_mount_login(context, profile, others);
+    EXPECT_EQ(mount_login(context, profile).value(), made);
+    forget_mount_login(context, profile, made);
+    EXPECT_EQ(mount_login(context, profile).value(), std::nullopt);
+    auto const remade = create_mount_login(context, profile).value().value();
+    EXPECT_NE(remade.password, made.password);
+}
+
+TEST_F(MountLogin, IsTheSharedOneForAMountOfAnEarlierVersion)
+{
+    auto const profile = profile_with(R"("id":"p")");
+    write(config("remote-control.json"), R"({"user":"velto","password":"earlier"})");
+    EXPECT_EQ(mount_login(context, profile).value(), (RcCredentials { "velto", "earlier" }));
+    auto const own = create_mount_login(context, profile).value().value();
+    EXPECT_EQ(mount_login(context, profile).value(), own);
+
+    for (auto const* name : { "remote-control.json", "mount-velto-p.login" }) {
+        auto const damaged = write(config(name), R"({"user":"velto","password":""})");
+        auto const other
+            = profile_with(name == std::string_view("remote-control.json") ? R"("id":"q")" : R"("id":"p")");
+        EXPECT_THAT(
+            sentence_of(mount_login(context, other)), testing::StartsWith("Failed to read '" + damaged + "': "));
+    }
 }
 
 TEST(AdaptiveControl, TurnsFrugalBelowTenGibibytes)

@@ -131,14 +131,14 @@ test("another profile's server on the same port is left alone", async () => {
   await connect('images', 'X:');
   await expect(mount('images')).rejects.toThrow("another mount, or a dead one, is at 'X:'");
 
-  // Now only "images" claims the drive, and what answers on its port is not its own. Deleting the rival would end
-  // its mount, so it is taken out of the list by hand.
+  // Now only "images" claims the drive, and what answers on its port is not its own: "images" has never been mounted,
+  // so it has no login to ask with. Deleting the rival would end its mount, so it is taken out of the list by hand.
   const list = machine.hostPath(`${machine.appFolder}\\profiles.json`);
   const profiles = JSON.parse(readFileSync(list, 'utf8')) as Profile[];
   writeFileSync(list, JSON.stringify(profiles.filter(({ id }) => id !== rival)));
   programs.runs.length = 0;
   expect(await unmount('X:')).toMatchObject({ success: false, command: 'net use X: /delete /y' });
-  expect(programs.rcMethods).toEqual(['vfs/list']);
+  expect(programs.rcMethods).toEqual([]);
   expect(await mountedTargets()).toEqual(['N:', 'X:']);
 });
 

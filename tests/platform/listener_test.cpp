@@ -2,13 +2,18 @@
 
 #include <gmock/gmock.h>
 
+#include <array>
+
 #ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
 #include <arpa/inet.h>
+#include <grp.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -81,5 +86,55 @@ TEST(ListenerOwner, IsThisUserForOwnSocketAndNobodyOnceItIsClosed)
     }
     EXPECT_EQ(loopback_listener_owner(port).value(), ListenerOwner::Nobody);
 }
+
+#ifndef _WIN32
+/// A child process that has become another user, nobody, and listens on 127.0.0.1 until it is killed.
+class StrangersListener {
+public:
+    StrangersListener()
+    {
+        std::array<int, 2> ends {};
+        if (pipe(ends.data()) != 0)
+            ADD_FAILURE() << "No pipe.";
+        m_child = fork();
+        if (m_child == 0) {
+            close(ends[0]);
+            constexpr uid_t nobody = 65534;
+            // A socket belongs to whoever made it, so the child is nobody before it makes one.
+            if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+                _exit(1);
+            Listener const listener;
+            if (write(ends[1], &listener.port, sizeof listener.port) != sizeof listener.port)
+                _exit(1);
+            for (;;)
+                pause();
+        }
+        close(ends[1]);
+        if (read(ends[0], &port, sizeof port) != sizeof port)
+            ADD_FAILURE() << "The child did not listen.";
+        close(ends[0]);
+    }
+    ~StrangersListener()
+    {
+        kill(m_child, SIGKILL);
+        waitpid(m_child, nullptr, 0);
+    }
+    StrangersListener(StrangersListener const&) = delete;
+    StrangersListener& operator=(StrangersListener const&) = delete;
+
+    uint16_t port = 0;
+
+private:
+    pid_t m_child = -1;
+};
+
+TEST(ListenerOwner, IsAnotherForASocketOfAnotherUser)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "Only root can run a listener as another user.";
+    StrangersListener const stranger;
+    EXPECT_EQ(loopback_listener_owner(stranger.port).value(), ListenerOwner::Another);
+}
+#endif
 
 }

@@ -53,30 +53,34 @@ describe.concurrent('two processes at once', () => {
     expect(sides.flatMap(({ deleted }) => deleted)).toHaveLength(16);
   });
 
-  test('starting for the first time both mount, with the one password that the first of them made', async ({
-    user,
-  }) => {
-    const server = await startWebDav(user);
-    const first = user.start();
-    const profiles = [await user.connect(first, server), await user.connect(first, server)];
-    expect(await first.close()).toBe(0);
-    rmSync(join(user.configDir, 'remote-control.json'));
+  test.for(['an ordinary folder', 'a folder without hard links'])(
+    'mounting one profile at once, in %s, share the one login that the first of them made',
+    async (folder, { user }) => {
+      if (folder === 'a folder without hard links') await mountWithoutHardLinks(user, user.configDir);
+      const server = await startWebDav(user);
+      const first = user.start();
+      const profile = await user.connect(first, server);
+      await first.call('save_profile', { profile: await user.draft({ name: 'Saved' }) });
+      expect(await first.close()).toBe(0);
 
-    const apps = [user.start(), user.start()];
-    const reports = await Promise.all(
-      apps.map((app, index) => app.act('mount_profile', { id: profiles[index].id })),
-    );
-    expect(reports.map(({ message }) => message)).toEqual(["Mounted 'Photos'.", "Mounted 'Photos'."]);
-    const { password } = JSON.parse(user.readConfig('remote-control.json'));
-    const mounts = user.rclone('mount');
-    expect(mounts).toHaveLength(2);
-    for (const { pid } of mounts)
-      expect(readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0')).toContain(
+      const apps = [user.start(), user.start()];
+      const reports = await Promise.all(apps.map((app) => app.act('mount_profile', { id: profile.id })));
+      expect(reports.map(({ message }) => message).sort()).toEqual([
+        `Mount is already available at '${profile.target}'.`,
+        "Mounted 'Photos'.",
+      ]);
+      const { password } = JSON.parse(user.readConfig(`mount-velto-${profile.id}.login`));
+      const mounts = user.rclone('mount').filter(({ commandLine }) => commandLine.includes(profile.target));
+      expect(mounts).toHaveLength(1);
+      expect(readFileSync(`/proc/${mounts[0].pid}/environ`, 'utf8').split('\0')).toContain(
         `RCLONE_RC_PASS=${password}`,
       );
-    for (const [index, app] of apps.entries())
-      await app.call('unmount_target', { target: profiles[index].target });
-  });
+      for (const app of apps)
+        expect((await app.act('show_vfs_cache_status', { id: profile.id })).success).toBe(true);
+      expect((await apps[1].act('unmount_target', { target: profile.target })).success).toBe(true);
+      expect(existsSync(join(user.configDir, `mount-velto-${profile.id}.login`))).toBe(false);
+    },
+  );
 });
 
 describe.concurrent('a lock that another program holds', () => {
@@ -111,14 +115,12 @@ describe.concurrent('a lock that another program holds', () => {
     },
   );
 
-  // With the folder held, a save that has to create remote-control.json waits before it gets to the profiles.
   test.for(['profiles.lock', 'the folder'])(
     'keeps a delete sent straight after a save behind it, with %s held',
     async (held, { user }) => {
       const app = user.start();
       // A read finds profiles.json, and so has no reason of its own to wait for the lock.
       await app.call('save_profile', { profile: await user.draft({ id: 'kept' }) });
-      if (held === 'the folder') rmSync(join(user.configDir, 'remote-control.json'));
       // Held for a while only, so that the save waits for it and then goes ahead.
       const lockPath = held === 'the folder' ? user.configDir : join(user.configDir, 'profiles.lock');
       user.spawn('flock', [lockPath, 'sleep', '1']);
@@ -183,7 +185,7 @@ describe.concurrent('a spoilt remote-control.json', () => {
   ];
 
   test.for(spoil)(
-    '%s fails a save and a connect before they store anything',
+    '%s, which only mounts of earlier versions need, keeps no save or connect from storing',
     async ([, spoilt], { user }) => {
       // As root, a mode would stop no read.
       const withoutOverride = [
@@ -194,17 +196,36 @@ describe.concurrent('a spoilt remote-control.json', () => {
       const app = user.start(process.getuid?.() === 0 ? { command: withoutOverride } : {});
       const profile = await user.draft({ veltoAdapterUrl: 'http://x/' });
       await app.call('save_profile', { profile });
-      const file = join(user.configDir, 'remote-control.json');
-      rmSync(file);
-      spoilt(file);
-      const before = user.readConfig('profiles.json');
+      spoilt(join(user.configDir, 'remote-control.json'));
 
-      for (const command of ['save_profile', 'connect_velto'])
-        await expect(app.call(command, { profile: { ...profile, name: 'Renamed' } })).rejects.toThrow(
-          new RegExp(`^Failed to read '${file.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}': .+`),
-        );
-      expect(user.readConfig('profiles.json')).toBe(before);
-      expect(existsSync(join(user.configDir, 'rclone.conf'))).toBe(false);
+      await app.call('save_profile', { profile: { ...profile, name: 'Renamed' } });
+      expect((await app.act('connect_velto', { profile: { ...profile, name: 'Connected' } })).success).toBe(
+        true,
+      );
+      expect(JSON.parse(user.readConfig('profiles.json'))).toMatchObject([{ name: 'Connected' }]);
+      expect(sectionsOf(user)).toEqual([`velto-${profile.id}`]);
     },
   );
 });
+
+/** Mounts a local folder at the place through rclone, whose file system has no hard links. */
+async function mountWithoutHardLinks(user: User, place: string): Promise<void> {
+  mkdirSync(place, { recursive: true });
+  const backing = user.folder('without-hard-links');
+  const cache = user.path('cache-without-hard-links');
+  user.spawn('rclone', [
+    'mount',
+    backing,
+    place,
+    '--config',
+    '/dev/null',
+    '--vfs-cache-mode',
+    'writes',
+    '--cache-dir',
+    cache,
+  ]);
+  await until('the folder to be mounted', () => user.mounts().includes(place));
+  writeFileSync(join(place, 'probe'), '');
+  expect(spawnSync('ln', [join(place, 'probe'), join(place, 'probe-link')]).status).not.toBe(0);
+  rmSync(join(place, 'probe'));
+}

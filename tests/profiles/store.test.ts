@@ -37,7 +37,6 @@ describe.concurrent('the list of profiles', () => {
     [
       ['profiles.json', 'load_dashboard'],
       ['rclone.conf', 'load_dashboard'],
-      ['remote-control.json', 'preview_profile'],
     ].flatMap(([name, reader]) => [
       ['a FIFO', name, reader],
       ['a link to /dev/zero', name, reader],

@@ -22,10 +22,10 @@ describe('a connect with keys', () => {
     expect(profiles[0].s3Connected).toBe(true);
     expect(user.readConfig('rclone.conf')).toContain('secret_access_key = -first secret');
 
-    const modes = ['.', 'profiles.json', 'rclone.conf', 'remote-control.json'].map((name) =>
+    const modes = ['.', 'profiles.json', 'rclone.conf'].map((name) =>
       (statSync(join(user.configDir, name)).mode & 0o777).toString(8),
     );
-    expect(modes).toEqual(['700', '600', '600', '600']);
+    expect(modes).toEqual(['700', '600', '600']);
   });
 
   test('clears what the user took out, and replaces a remote of another kind', async ({ user }) => {

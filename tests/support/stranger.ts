@@ -6,7 +6,7 @@ import { until } from './sandbox';
 
 /** Answers as rclone's remote control would, and prints what it was asked, one line of JSON a request. */
 const server = `
-const [port, remote] = process.argv.slice(1);
+const [port, remote, waits] = process.argv.slice(1);
 const answers = {
   'vfs/list': { vfses: [remote] },
   'vfs/refresh': { result: { '': 'OK' } },
@@ -15,25 +15,36 @@ const answers = {
 require('node:http')
   .createServer((request, response) => {
     const method = request.url.replace(/^\\/+/, '');
-    console.log(JSON.stringify({ method, authorized: request.headers.authorization !== undefined }));
+    const login = request.headers.authorization;
+    console.log(JSON.stringify({ method, authorized: login !== undefined, ...(login ? { login } : {}) }));
     request.resume().on('end', () => response.end(JSON.stringify(answers[method] ?? {})));
   })
-  .listen(Number(port), '127.0.0.1', () => console.log('"listening"'));
+  .on('error', function (error) {
+    // One that lies in wait tries again at once, until the port is free.
+    if (error.code !== 'EADDRINUSE' || waits !== 'waits') throw error;
+    setImmediate(() => this.listen(Number(port), '127.0.0.1'));
+  })
+  .on('listening', () => console.log('"listening"'))
+  .listen(Number(port), '127.0.0.1');
 `;
 
 /** A program of another user's, nobody's, that holds a port of 127.0.0.1 and plays the remote control of a mount. */
 export class Stranger {
-  /** What it was asked, and whether a login came with it. */
-  readonly requests: { method: string; authorized: boolean }[] = [];
+  /** What it was asked, and whether a login came with it: the login, as the header gave it. */
+  readonly requests: { method: string; authorized: boolean; login?: string }[] = [];
   readonly process: ChildProcess;
-  private isListening = false;
+  isListening = false;
 
-  private constructor(sandbox: Sandbox, port: number, remote: string) {
+  private constructor(sandbox: Sandbox, port: number, remote: string, waits = false) {
     const user = ['--reuid=nobody', '--regid=nogroup', '--clear-groups'];
-    this.process = sandbox.spawn('setpriv', [...user, process.execPath, '-e', server, String(port), remote], {
-      cwd: '/',
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
+    this.process = sandbox.spawn(
+      'setpriv',
+      [...user, process.execPath, '-e', server, String(port), remote, waits ? 'waits' : ''],
+      {
+        cwd: '/',
+        stdio: ['ignore', 'pipe', 'inherit'],
+      },
+    );
     createInterface(this.process.stdout!).on('line', (line) => {
       const said = JSON.parse(line);
       if (said === 'listening') this.isListening = true;
@@ -46,6 +57,11 @@ export class Stranger {
     const ended = once(this.process, 'exit');
     this.process.kill('SIGKILL');
     await ended;
+  }
+
+  /** Takes the port as soon as it is free, trying all the time. */
+  static lieInWait(sandbox: Sandbox, port: number, remote: string): Stranger {
+    return new Stranger(sandbox, port, remote, true);
   }
 
   /** Listens on the port, and names `remote` as the file system that it serves. */

@@ -126,15 +126,12 @@ Result<bool> finish_replacement(Begun const& begun, std::string_view content,
     // After a rename the name is gone already, and the lock on the folder keeps anyone else from having taken it.
     ScopeExit const clean_up([&] { std::ignore = remove_file(temporary); });
     TRY(write_temporary(temporary, content, permissions));
-    if (placement == Placement::Replace) {
-        if (rename(temporary.c_str(), begun.file.c_str()) != 0)
-            return system_failure();
-    } else if (link(temporary.c_str(), begun.file.c_str()) != 0) {
-        // A link takes no name that is there already, and the new name holds the whole content from the start.
-        if (errno == EEXIST)
-            return false;
+    // Every process that puts a file into the folder holds its lock, so a name that is free now is still free when the
+    // rename takes it. Not every file system has hard links, or a rename that refuses to replace, but all can rename.
+    if (placement == Placement::Create && !is_missing(begun.file))
+        return false;
+    if (rename(temporary.c_str(), begun.file.c_str()) != 0)
         return system_failure();
-    }
     fsync(begun.folder.get());
     return true;
 }
