@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/context.hpp"
+#include "base/text.hpp"
 #include "profiles/profile.hpp"
 
 #include <optional>
@@ -22,5 +23,12 @@ void remember_mount_place(Context const&, MountProfile const&);
 std::optional<std::string> last_mount_place(Context const&, MountProfile const&);
 
 void remove_mount_files(Context const&, MountProfile const&);
+
+/// rclone takes a relative cache folder against its working folder, which is the application's and may be another at
+/// the next start. Each folder in which a mount of the profile's remote has kept its cache is noted, so that what the
+/// mounts left there is found later. The notes are the remote's, whichever profile mounted it.
+void remember_cache_dir(Context const&, MountProfile const&, std::string const& folder);
+Strings remembered_cache_dirs(Context const&, std::string_view remote);
+void forget_cache_dirs(Context const&, std::string_view remote);
 
 }
