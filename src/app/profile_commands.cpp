@@ -10,7 +10,6 @@
 #include "profiles/store.hpp"
 #include "providers/remote_config.hpp"
 
-
 namespace velto {
 
 namespace {

@@ -57,8 +57,8 @@ Result<uint64_t> count_waiting_in(std::string const& folder, int depth, Walk& wa
         return failure("Velto is quitting");
     if (depth > deepest_folder)
         return failure("'{}' holds folders more than {} deep", walk.records, deepest_folder);
-    auto const entries = TRY(
-        platform::list_directory_entries(folder).or_explain("rclone's cache '{}' could not be read: {}", folder));
+    auto const entries
+        = TRY(platform::list_directory_entries(folder).or_explain("rclone's cache '{}' could not be read: {}", folder));
     if (entries.size() > walk.entries_left)
         return failure("'{}' holds more than {} files and folders", walk.records, most_entries);
     walk.entries_left -= entries.size();
@@ -128,7 +128,7 @@ Result<std::string> rclone_cache_dir(MountProfile const& profile)
     }
     if (!chosen)
         chosen = platform::raw_environment_variable("RCLONE_CACHE_DIR");
-    return platform::full_path(chosen && !chosen->empty() ? *chosen : platform::default_rclone_cache_dir())
+    return platform::absolute_path(chosen && !chosen->empty() ? *chosen : platform::default_rclone_cache_dir())
         .or_explain("rclone's cache could not be found: {}");
 }
 
@@ -152,7 +152,7 @@ Result<std::vector<CachedUploads>> find_cached_uploads(Context const& context, M
     }
     std::ranges::stable_partition(places, [&](Place const& place) { return place.kind == profile.kind; });
 
-    // Only files are read meanwhile, and a mount of the profile waits for the claims on its places that the caller holds.
+    // Only files are read meanwhile, and a mount of the profile waits for the claims that the caller holds.
     auto const quitting = context.queue.quitting();
     return context.queue.step_aside_if_slow([&]() -> Result<std::vector<CachedUploads>> {
         std::vector<CachedUploads> found;

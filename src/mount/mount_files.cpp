@@ -97,8 +97,9 @@ void remember_cache_dir(Context const& context, MountProfile const& profile, std
     // One per line; a name with a line break in it, which no one gives a folder, is not noted.
     auto const remote = remote_name(profile.kind, profile.id);
     auto folders = remembered_cache_dirs(context, remote);
-    if (folder.contains('\n')
-        || std::ranges::any_of(folders, [&](std::string const& known) { return platform::paths.are_equal(known, folder); }))
+    if (folder.contains('\n') || std::ranges::any_of(folders, [&](std::string const& known) {
+            return platform::paths.are_equal(known, folder);
+        }))
         return;
     folders.push_back(folder);
     if (auto const path = cache_dirs_file(context, remote))

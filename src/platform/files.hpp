@@ -165,7 +165,7 @@ Result<std::vector<DirectoryEntry>> list_directory_entries(std::string const& pa
 
 /// The full path that the system takes a path of this process's to mean: one that is relative is taken against the
 /// working folder, which the programs that the application starts share with it.
-Result<std::string> full_path(std::string const& path);
+Result<std::string> absolute_path(std::string const& path);
 
 /// The bytes that the current user may still write on the volume that holds the path.
 Result<uint64_t> free_space(std::string const& path);

@@ -100,8 +100,9 @@ TEST_F(CachedUploadsIn, CountsTheDirtyFilesOfEachRemoteThatGoesWithTheProfile)
 
     // A remote that another profile's id also names stays, and is that profile's to send.
     write(config("profiles.json"), R"([{"id":"P1","name":"Other","kind":"googleDrive","target":"/o"}])");
-    EXPECT_EQ(found(profile), (Strings { fmt::format("velto-p1 in {}: 3", path("user cache/rclone")),
-                                  fmt::format("velto-p1 in {}: 1", path("earlier cache")) }));
+    EXPECT_EQ(found(profile),
+        (Strings { fmt::format("velto-p1 in {}: 3", path("user cache/rclone")),
+            fmt::format("velto-p1 in {}: 1", path("earlier cache")) }));
 
     forget_cache_dirs(context, "velto-p1");
     EXPECT_EQ(found(profile), Strings { fmt::format("velto-p1 in {}: 3", path("user cache/rclone")) });
@@ -109,6 +110,8 @@ TEST_F(CachedUploadsIn, CountsTheDirtyFilesOfEachRemoteThatGoesWithTheProfile)
 
 TEST_F(CachedUploadsIn, FollowsNoLinkAndFailsOnATreeTooDeepToCount)
 {
+    if (on_windows)
+        GTEST_SKIP() << "Wine makes no links nor junctions, and takes no path as long as the deep tree's";
     auto const profile = profile_with(R"("id":"p1", "kind":"velto")");
     auto const folder = path("user cache/rclone/vfsMeta/velto-p1");
     write("user cache/rclone/vfsMeta/velto-p1/a.txt", record(true));

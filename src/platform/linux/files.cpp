@@ -299,8 +299,8 @@ Result<std::vector<DirectoryEntry>> list_directory_entries(std::string const& pa
             continue;
         auto type = entry->d_type;
         // Some file systems leave the type to be asked for.
-        if (struct stat status {}; type == DT_UNKNOWN
-            && fstatat(dirfd(directory.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+        if (struct stat status {};
+            type == DT_UNKNOWN && fstatat(dirfd(directory.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
             type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
         auto const kind = type == DT_DIR ? FileKind::Directory : type == DT_REG ? FileKind::Regular : FileKind::Other;
         entries.push_back({ std::string(name), kind });
@@ -308,7 +308,7 @@ Result<std::vector<DirectoryEntry>> list_directory_entries(std::string const& pa
     return entries;
 }
 
-Result<std::string> full_path(std::string const& path)
+Result<std::string> absolute_path(std::string const& path)
 {
     if (paths.is_absolute(path))
         return path;

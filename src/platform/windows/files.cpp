@@ -274,7 +274,7 @@ Result<std::vector<DirectoryEntry>> list_directory_entries(std::string const& pa
     return entries;
 }
 
-Result<std::string> full_path(std::string const& path)
+Result<std::string> absolute_path(std::string const& path)
 {
     auto const name = TRY(to_system_text(path));
     std::wstring full(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
