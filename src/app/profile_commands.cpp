@@ -10,9 +10,6 @@
 #include "profiles/store.hpp"
 #include "providers/remote_config.hpp"
 
-#include <algorithm>
-#include <set>
-
 namespace velto {
 
 namespace {
@@ -42,17 +39,12 @@ Result<Removed> remove_stored(Context const& context, std::string_view id)
     return Removed { std::move(doomed), std::move(profiles) };
 }
 
-/// A kind that the profile once had may have left its remote, with its keys or token. Ids that differ can give one
-/// remote name, and a remote that another profile uses stays.
+/// What the remotes' mounts noted goes with them.
 void delete_remotes_of(Context const& context, std::string_view id, Profiles const& others)
 {
-    std::set<std::string> seen;
-    for (auto const& row : supported_kinds()) {
-        auto const name = remote_name(row.kind, id);
-        bool const is_used = std::ranges::any_of(
-            others, [&](MountProfile const& other) { return remote_name(other.kind, other.id) == name; });
-        if (seen.insert(name).second && !is_used)
-            std::ignore = delete_remote(context, row.kind, id);
+    for (auto const kind : kinds_of_deleted_remotes(id, others)) {
+        std::ignore = delete_remote(context, kind, id);
+        forget_cache_dirs(context, remote_name(kind, id));
     }
 }
 

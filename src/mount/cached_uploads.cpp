@@ -1,23 +1,32 @@
 #include "mount/cached_uploads.hpp"
 
 #include "base/json.hpp"
+#include "mount/mount_files.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/read_file.hpp"
+#include "profiles/kinds.hpp"
 #include "profiles/remote_names.hpp"
+#include "profiles/store.hpp"
+
+#include <algorithm>
 
 namespace velto {
 
 namespace {
+
+using platform::paths;
 
 constexpr std::string_view cache_dir_flag = "--cache-dir";
 
 /// rclone keeps a small JSON record beside each cached file.
 constexpr uint64_t record_limit = 1 << 20;
 
-/// Folders below a remote's records mirror the remote's own, and rclone makes no links there. A link that a person
-/// made could lead back up, so the walk stops somewhere.
+/// Folders below a remote's records mirror the remote's own, and rclone makes no links there; so a link is not
+/// followed, and what no cache of rclone's comes near fails the count rather than making it run on. Reading this many
+/// records takes a few seconds.
 constexpr int deepest_folder = 256;
+constexpr uint64_t most_entries = 100'000;
 
 /// rclone names a remote's folder by the remote, with "{hash}" after it when options override the remote's settings.
 bool is_folder_of(std::string_view folder, std::string_view remote)
@@ -36,27 +45,76 @@ bool is_waiting(std::string const& record_path)
     return dirty.is_boolean() && dirty.get<bool>();
 }
 
-Result<uint64_t> count_waiting_in(std::string const& folder, int depth)
+struct Walk {
+    std::string const& records; ///< The cache's folder of records, which failures name.
+    std::stop_token quitting;
+    uint64_t entries_left = most_entries;
+};
+
+Result<uint64_t> count_waiting_in(std::string const& folder, int depth, Walk& walk)
 {
-    auto const names
-        = TRY(platform::list_directory(folder).or_explain("rclone's cache '{}' could not be read: {}", folder));
+    if (walk.quitting.stop_requested())
+        return failure("Velto is quitting");
+    if (depth > deepest_folder)
+        return failure("'{}' holds folders more than {} deep", walk.records, deepest_folder);
+    auto const entries
+        = TRY(platform::list_directory_entries(folder).or_explain("rclone's cache '{}' could not be read: {}", folder));
+    if (entries.size() > walk.entries_left)
+        return failure("'{}' holds more than {} files and folders", walk.records, most_entries);
+    walk.entries_left -= entries.size();
+
     uint64_t count = 0;
-    for (auto const& name : names) {
-        auto const path = platform::paths.join(folder, name);
-        auto const info = platform::inspect(path);
-        if (!info)
-            continue;
-        if (info->kind == platform::FileKind::Directory && depth < deepest_folder)
-            count += TRY(count_waiting_in(path, depth + 1));
-        else if (info->kind == platform::FileKind::Regular && is_waiting(path))
+    for (auto const& [name, kind] : entries) {
+        auto const path = paths.join(folder, name);
+        if (kind == platform::FileKind::Directory)
+            count += TRY(count_waiting_in(path, depth + 1, walk));
+        else if (kind == platform::FileKind::Regular && is_waiting(path))
             ++count;
     }
     return count;
 }
 
+/// The records of every folder of the remote's in one cache.
+Result<uint64_t> count_waiting(std::string const& cache_dir, std::string_view remote, std::stop_token const& quitting)
+{
+    auto const records = paths.join(cache_dir, "vfsMeta");
+    if (platform::is_missing(records))
+        return 0;
+    Walk walk { .records = records, .quitting = quitting };
+    uint64_t count = 0;
+    auto const folders = TRY(
+        platform::list_directory_entries(records).or_explain("rclone's cache '{}' could not be read: {}", records));
+    for (auto const& [folder, kind] : folders) {
+        if (kind == platform::FileKind::Directory && is_folder_of(folder, remote))
+            count += TRY(count_waiting_in(paths.join(records, folder), 0, walk));
+    }
+    return count;
 }
 
-std::string rclone_cache_dir(MountProfile const& profile)
+/// Five kinds share one remote name, and the remote's type tells which of them it was made for.
+MountKind kind_of_remote(Context const& context, MountProfile const& profile, MountKind first_kind)
+{
+    auto const remote = remote_name(first_kind, profile.id);
+    if (remote == remote_name(profile.kind, profile.id))
+        return profile.kind;
+    auto const stored = read_remote(context, first_kind, profile.id).value_or(std::nullopt);
+    auto const type = stored ? stored->value("type") : "";
+    for (auto const& row : supported_kinds()) {
+        if (remote_name(row.kind, profile.id) == remote && row.remote_type == type)
+            return row.kind;
+    }
+    return first_kind;
+}
+
+struct Place {
+    MountKind kind;
+    std::string remote;
+    std::string cache_dir;
+};
+
+}
+
+Result<std::string> rclone_cache_dir(MountProfile const& profile)
 {
     // As with any flag, the last one given counts, and then the environment.
     std::optional<std::string> chosen;
@@ -70,24 +128,40 @@ std::string rclone_cache_dir(MountProfile const& profile)
     }
     if (!chosen)
         chosen = platform::raw_environment_variable("RCLONE_CACHE_DIR");
-    return chosen && !chosen->empty() ? *chosen : platform::default_rclone_cache_dir();
+    return platform::absolute_path(chosen && !chosen->empty() ? *chosen : platform::default_rclone_cache_dir())
+        .or_explain("rclone's cache could not be found: {}");
 }
 
-Result<uint64_t> count_cached_uploads(MountProfile const& profile)
+Result<std::vector<CachedUploads>> find_cached_uploads(Context const& context, MountProfile const& profile)
 {
-    auto const records = platform::paths.join(rclone_cache_dir(profile), "vfsMeta");
-    auto const remote = remote_name(profile.kind, profile.id);
-    if (remote.empty() || platform::is_missing(records))
-        return 0;
+    auto const in_use = TRY(rclone_cache_dir(profile));
+    auto others = TRY(read_profiles(context));
+    std::erase_if(others, [&](MountProfile const& other) { return other.id == profile.id; });
 
-    uint64_t count = 0;
-    auto const folders
-        = TRY(platform::list_directory(records).or_explain("rclone's cache '{}' could not be read: {}", records));
-    for (auto const& folder : folders) {
-        if (is_folder_of(folder, remote))
-            count += TRY(count_waiting_in(platform::paths.join(records, folder), 0));
+    std::vector<Place> places;
+    for (auto const first_kind : kinds_of_deleted_remotes(profile.id, others)) {
+        auto const kind = kind_of_remote(context, profile, first_kind);
+        auto const remote = remote_name(kind, profile.id);
+        Strings folders { in_use };
+        for (auto& folder : remembered_cache_dirs(context, remote)) {
+            if (!paths.are_equal(folder, in_use))
+                folders.push_back(std::move(folder));
+        }
+        for (auto& folder : folders)
+            places.push_back({ kind, remote, std::move(folder) });
     }
-    return count;
+    std::ranges::stable_partition(places, [&](Place const& place) { return place.kind == profile.kind; });
+
+    // Only files are read meanwhile, and a mount of the profile waits for the claims that the caller holds.
+    auto const quitting = context.queue.quitting();
+    return context.queue.step_aside_if_slow([&]() -> Result<std::vector<CachedUploads>> {
+        std::vector<CachedUploads> found;
+        for (auto const& [kind, remote, cache_dir] : places) {
+            if (auto const count = TRY(count_waiting(cache_dir, remote, quitting)); count > 0)
+                found.push_back({ kind, remote, cache_dir, count });
+        }
+        return found;
+    });
 }
 
 }

@@ -1,20 +1,34 @@
 #pragma once
 
+#include "base/context.hpp"
 #include "base/result.hpp"
 #include "profiles/profile.hpp"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What rclone keeps in its cache for a profile between mounts.
 namespace velto {
 
-/// The folder of rclone's cache for the profile's mounts: the last `--cache-dir` of its options, or else the one that
-/// rclone chooses by itself, since it is given no other.
-std::string rclone_cache_dir(MountProfile const&);
+/// The folder of rclone's cache for a mount of the profile that starts now: the last `--cache-dir` of its options,
+/// RCLONE_CACHE_DIR, or else the one that rclone chooses by itself. A relative one is taken against the working folder,
+/// as rclone does, which it has from the application.
+Result<std::string> rclone_cache_dir(MountProfile const&);
 
-/// The files that rclone has written for the profile's remote and not yet sent. rclone sends them at the remote's next
-/// mount, which is the profile's, and never once the remote is gone.
-Result<uint64_t> count_cached_uploads(MountProfile const&);
+/// Files that rclone has written for one remote and not yet sent, in one folder of its cache. rclone sends them at
+/// the remote's next mount that keeps its cache there, and never once the remote is gone.
+struct CachedUploads {
+    MountKind kind; ///< Whose storage the remote is.
+    std::string remote;
+    std::string cache_dir;
+    uint64_t count;
+};
+
+/// The uploads that wait for the remotes that deleting the profile would remove, in every folder where its mounts have
+/// kept their cache and in the one that a mount would use now. Those of the profile's own kind, in the folder in use,
+/// come first; folders where nothing waits are left out. A cache that is too large or too deep to be counted soon is a
+/// failure, since a count that stopped short could let the remote go.
+Result<std::vector<CachedUploads>> find_cached_uploads(Context const&, MountProfile const&);
 
 }

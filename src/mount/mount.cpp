@@ -4,6 +4,7 @@
 #include "base/scope_exit.hpp"
 #include "base/utf8.hpp"
 #include "mount/adaptive_control.hpp"
+#include "mount/cached_uploads.hpp"
 #include "mount/mount_command.hpp"
 #include "mount/mount_files.hpp"
 #include "mount/remote_control.hpp"
@@ -159,6 +160,8 @@ Result<> start_mount(Context const& context, MountProfile const& profile, MountC
     // Noted beforehand too, since the application may end while it waits; but never over a mount that still runs.
     if (!platform::is_mounted(last_mount_place(context, profile).value_or("")))
         remember_mount_place(context, profile);
+    // Where the uploads that it may leave behind are found, wherever Velto is started from next.
+    remember_cache_dir(context, profile, TRY(rclone_cache_dir(profile).or_explain("Failed to start rclone mount: {}")));
     auto const login = TRY(make_mount_login(context, profile));
     command.environment = login.environment();
     auto const deadline = Clock::now() + context.limits.mount;

@@ -1,6 +1,7 @@
 #include "mount/mount_files.hpp"
 
 #include "mount/credentials.hpp"
+#include "platform/environment.hpp"
 #include "platform/mounts.hpp"
 #include "platform/read_file.hpp"
 #include "profiles/config_dir.hpp"
@@ -16,6 +17,11 @@ namespace {
 Result<std::string> mount_file(Context const& context, MountProfile const& profile, std::string_view extension)
 {
     return app_config_file(context, fmt::format("mount-{}.{}", remote_name(profile.kind, profile.id), extension));
+}
+
+Result<std::string> cache_dirs_file(Context const& context, std::string_view remote)
+{
+    return app_config_file(context, fmt::format("mount-{}.cache", remote));
 }
 
 constexpr std::string_view timestamp_shape = "0000/00/00 00:00:00 ";
@@ -136,6 +142,37 @@ void forget_mount_login(Context const& context, MountProfile const& profile, RcC
     auto const text = read_config_file(*path);
     auto const stored = text ? parse_credentials(*text) : Result<RcCredentials>(Failure(text.error()));
     if (stored && *stored == credentials)
+        std::ignore = platform::remove_file(*path);
+}
+
+void remember_cache_dir(Context const& context, MountProfile const& profile, std::string const& folder)
+{
+    // One per line; a name with a line break in it, which no one gives a folder, is not noted.
+    auto const remote = remote_name(profile.kind, profile.id);
+    auto folders = remembered_cache_dirs(context, remote);
+    if (folder.contains('\n') || std::ranges::any_of(folders, [&](std::string const& known) {
+            return platform::paths.are_equal(known, folder);
+        }))
+        return;
+    folders.push_back(folder);
+    if (auto const path = cache_dirs_file(context, remote))
+        std::ignore = write_config_file(context, *path, join(folders, "\n") + "\n");
+}
+
+Strings remembered_cache_dirs(Context const& context, std::string_view remote)
+{
+    auto const text = platform::read_file(cache_dirs_file(context, remote).value_or("")).value_or("");
+    Strings folders;
+    for (auto const line : split_lines(text)) {
+        if (!line.empty())
+            folders.emplace_back(line);
+    }
+    return folders;
+}
+
+void forget_cache_dirs(Context const& context, std::string_view remote)
+{
+    if (auto const path = cache_dirs_file(context, remote))
         std::ignore = platform::remove_file(*path);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/context.hpp"
+#include "base/text.hpp"
 #include "mount/credentials.hpp"
 #include "platform/files.hpp"
 #include "profiles/profile.hpp"
@@ -68,5 +69,12 @@ Result<std::optional<RcCredentials>> create_mount_login(Context const&, MountPro
 
 /// Once the mount that had this login is gone. A login that another mount has been given since is left.
 void forget_mount_login(Context const&, MountProfile const&, RcCredentials const&);
+
+/// rclone takes a relative cache folder against its working folder, which is the application's and may be another at
+/// the next start. Each folder in which a mount of the profile's remote has kept its cache is noted, so that what the
+/// mounts left there is found later. The notes are the remote's, whichever profile mounted it.
+void remember_cache_dir(Context const&, MountProfile const&, std::string const& folder);
+Strings remembered_cache_dirs(Context const&, std::string_view remote);
+void forget_cache_dirs(Context const&, std::string_view remote);
 
 }

@@ -5,7 +5,9 @@
 #include "mount/mount_files.hpp"
 #include "mount/remote_control.hpp"
 #include "mount/whose_mount.hpp"
+#include "platform/environment.hpp"
 #include "platform/mounts.hpp"
+#include "profiles/kinds.hpp"
 #include "profiles/normalize.hpp"
 #include "profiles/store.hpp"
 
@@ -155,18 +157,33 @@ Result<Unmounted> unmount_profile(Context const& context, MountProfile const& pr
     return Unmounted { TRY(end_mount(context, profile)), pending };
 }
 
-/// Uploads that an earlier unmount left behind are sent only by a mount of the profile's remote.
-Result<> check_no_cached_uploads(MountProfile const& profile)
+/// Uploads that an earlier unmount left behind are sent only by a mount of their remote that keeps its cache in the
+/// same folder. Its remote goes with the profile, whichever kind it was made for.
+Result<> check_no_cached_uploads(Context const& context, MountProfile const& profile)
 {
-    auto const waiting = count_cached_uploads(profile);
+    auto const waiting = find_cached_uploads(context, profile);
     if (!waiting)
         return failure("Profile '{}' was not deleted: its uploads in rclone's cache could not be counted: {}",
             profile.name, waiting.error());
-    if (*waiting > 0)
-        return failure("Profile '{}' was not deleted: {} upload(s) wait in rclone's cache. Mount the profile once so "
-                       "that they are sent.",
-            profile.name, *waiting);
-    return {};
+    if (waiting->empty())
+        return {};
+
+    auto const& [kind, remote, cache_dir, count] = waiting->front();
+    auto const row = supported_kind(kind);
+    auto const label = row ? row->label : "";
+    if (kind != profile.kind)
+        return failure("Profile '{}' was not deleted: {} upload(s) to its former {} storage wait in rclone's cache "
+                       "'{}', and a mount of the profile as it is now will not send them. Save it as {} again and "
+                       "mount it once, or delete the folders '{}' in that cache's vfs and vfsMeta by hand.",
+            profile.name, count, label, cache_dir, label, remote);
+    if (!platform::paths.are_equal(cache_dir, rclone_cache_dir(profile).value_or("")))
+        return failure("Profile '{}' was not deleted: {} upload(s) to its {} storage wait in rclone's cache '{}', "
+                       "which its mount no longer uses. Mount it once with --cache-dir '{}' so that they are sent, or "
+                       "delete the folders '{}' in that cache's vfs and vfsMeta by hand.",
+            profile.name, count, label, cache_dir, cache_dir, remote);
+    return failure("Profile '{}' was not deleted: {} upload(s) to its {} storage wait in rclone's cache '{}'. Mount "
+                   "the profile once so that they are sent.",
+        profile.name, count, label, cache_dir);
 }
 
 /// The claims and the lock on mounting are held.
@@ -174,7 +191,7 @@ Result<> unmount_mounted_profile(Context const& context, MountPlaces const& plac
 {
     auto const mount = places.mount_of(context, profile);
     if (!mount)
-        return check_no_cached_uploads(profile);
+        return check_no_cached_uploads(context, profile);
     // Its rclone may come back, or leave its uploads in the cache for the next mount: either needs the remote.
     auto const owner = mount->mounted_owner();
     if (!owner)
@@ -198,7 +215,7 @@ Result<> unmount_mounted_profile(Context const& context, MountPlaces const& plac
         return failure("Profile '{}' was not deleted: its mount could not be ended: {}", profile.name,
             reason.empty() ? fmt::format("exit code {}", run.outcome.code) : reason);
     }
-    return check_no_cached_uploads(profile);
+    return check_no_cached_uploads(context, profile);
 }
 
 /// The claims are held.

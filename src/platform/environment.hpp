@@ -27,7 +27,8 @@ Result<std::string> config_home();
 std::optional<std::string> default_rclone_config(std::optional<std::string> const& home);
 
 /// Where rclone keeps its cache when neither its options nor RCLONE_CACHE_DIR name a folder: the user's cache folder,
-/// found as rclone finds it, or else the temporary folder.
+/// found as rclone finds it, or else the temporary folder. It may be relative, as the environment gives it, and rclone
+/// then takes it against its working folder.
 std::string default_rclone_cache_dir();
 
 }

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 // Failures are the system's own error text; the caller says what it was doing.
 namespace velto::platform {
@@ -151,6 +152,20 @@ Result<> create_directories(std::string const& path, Access = Access::Default);
 
 /// The names in a folder, in the system's order.
 Result<Strings> list_directory(std::string const& path);
+
+/// A name in a folder, and what the folder holds under it. A link, a junction or any other reparse point is `Other`,
+/// whatever it leads to: it is not followed.
+struct DirectoryEntry {
+    std::string name;
+    FileKind kind;
+};
+
+/// As `list_directory`, with what each entry is.
+Result<std::vector<DirectoryEntry>> list_directory_entries(std::string const& path);
+
+/// The full path that the system takes a path of this process's to mean: one that is relative is taken against the
+/// working folder, which the programs that the application starts share with it.
+Result<std::string> absolute_path(std::string const& path);
 
 /// The bytes that the current user may still write on the volume that holds the path.
 Result<uint64_t> free_space(std::string const& path);

@@ -4,6 +4,7 @@
 #include "profiles/config_dir.hpp"
 #include "profiles/kinds.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -31,6 +32,20 @@ std::string remote_name(MountKind kind, std::string_view id)
         return {};
     auto const slug = remote_slug(id);
     return fmt::format("{}{}", row->remote_prefix, slug.empty() ? row->fallback_slug : slug);
+}
+
+std::vector<MountKind> kinds_of_deleted_remotes(std::string_view id, Profiles const& others)
+{
+    std::set<std::string> seen;
+    std::vector<MountKind> kinds;
+    for (auto const& row : supported_kinds()) {
+        auto const name = remote_name(row.kind, id);
+        bool const is_used = std::ranges::any_of(
+            others, [&](MountProfile const& other) { return remote_name(other.kind, other.id) == name; });
+        if (seen.insert(name).second && !is_used)
+            kinds.push_back(row.kind);
+    }
+    return kinds;
 }
 
 Result<std::string> read_rclone_config(Context const& context, std::string const& path)

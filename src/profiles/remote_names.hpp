@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <set>
+#include <vector>
 
 // Each profile is backed by one section of the application's rclone.conf, named after the profile's id.
 namespace velto {
@@ -15,6 +16,11 @@ std::string remote_name(MountKind, std::string_view id);
 
 /// The text of rclone.conf, as `read_config_file` gives it, also while rclone is saving it.
 Result<std::string> read_rclone_config(Context const&, std::string const& path);
+
+/// The kinds whose remotes go when the profile with the id is deleted: a kind that it once had may have left its
+/// remote, with its keys or token. Each remote name counts once, for the first kind that gives it, and one that
+/// another profile's id also gives stays.
+std::vector<MountKind> kinds_of_deleted_remotes(std::string_view id, Profiles const& others);
 
 Result<std::set<std::string>> read_rclone_remote_names(Context const&, std::string const& path);
 Result<std::optional<IniSection>> read_remote(Context const&, MountKind, std::string_view id);

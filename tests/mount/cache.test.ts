@@ -1,12 +1,12 @@
 import { randomBytes } from 'node:crypto';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { readdir, readFile } from 'node:fs/promises';
+import { mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
+import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect } from 'vitest';
-import { driverPath } from '../support/driver';
+import { type Driver, driverPath, type Profile } from '../support/driver';
 import { test } from '../support/fixtures';
 import { remoteControlPort, until } from '../support/sandbox';
-import { startWebDav } from '../support/servers';
+import { type Server, startWebDav } from '../support/servers';
 import { onSmallDisk } from '../support/own-mounts';
 
 describe.concurrent('the cache of a mount', () => {
@@ -117,5 +117,101 @@ describe.concurrent('the cache of a mount', () => {
     expect((await app.act('warm_remote_listing', { id })).stdout).toBe(
       'Deferred warm remote listing: local resources are constrained (low free disk (0.0 GiB)).',
     );
+  });
+});
+
+/** Has an unmount leave a file in the cache, unsent, with the server back afterwards. */
+async function leaveUpload(app: Driver, server: Server, target: string): Promise<void> {
+  await server.stop();
+  await writeFile(join(target, 'late.txt'), 'worth keeping');
+  expect((await app.act('unmount_target', { target })).message).toBe(
+    'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
+  );
+  await server.start();
+}
+
+async function stored(app: Driver, id: string): Promise<Profile> {
+  return (await app.call('load_dashboard')).profiles.find((profile) => profile.id === id)!;
+}
+
+/** Mounts the profile, waits until the left file is on the server, and deletes the profile. */
+async function sendAndDelete(app: Driver, server: Server, id: string): Promise<void> {
+  expect(await app.act('mount_profile', { id })).toMatchObject({ message: "Mounted 'Photos'." });
+  const onServer = () => readFile(server.fileOf('late.txt'), 'utf8').catch(() => '');
+  await until('the upload', async () => (await onServer()) === 'worth keeping');
+  expect(await app.act('delete_profile', { id })).toMatchObject({ message: `Deleted profile '${id}'.` });
+}
+
+describe.concurrent('uploads that an unmount left in the cache', () => {
+  test('are counted without following the links in it, while the dashboard answers', async ({ user }) => {
+    const app = user.start();
+    const server = await startWebDav(user);
+    const { id, target } = await user.mount(app, server);
+    await writeFile(join(target, 'sent.txt'), 'sent');
+    expect((await app.act('unmount_target', { target })).message).toBe('Unmount completed.');
+    const records = user.path('.cache/rclone/vfsMeta', `velto-${id}`);
+    mkdirSync(records, { recursive: true });
+    for (const name of ['here', 'again']) symlinkSync('.', join(records, name));
+
+    const deleted = app.act('delete_profile', { id });
+    await app.call('load_dashboard');
+    expect(await deleted).toMatchObject({ message: `Deleted profile '${id}'.` });
+  });
+
+  test.for([
+    {
+      where: 'a relative --cache-dir',
+      fields: { options: '--cache-dir relcache' },
+      env: {},
+      cache: 'relcache',
+    },
+    {
+      where: 'a relative XDG_CACHE_HOME',
+      fields: {},
+      env: { XDG_CACHE_HOME: 'relxdg' },
+      cache: 'relxdg/rclone',
+    },
+  ])(
+    'are found in $where as rclone took it, by a Velto started elsewhere',
+    async ({ fields, env, cache }, { user }) => {
+      const first = user.start({ cwd: user.folder('first'), env, timeLimits: { uploads: 2000 } });
+      const server = await startWebDav(user);
+      const { id, target } = await user.mount(first, server, fields);
+      await leaveUpload(first, server, target);
+      expect(await first.close()).toBe(0);
+
+      const app = user.start({ cwd: user.folder('second'), env });
+      const folder = join(user.path('first'), cache);
+      await expect(app.call('delete_profile', { id })).rejects.toThrow(
+        `Profile 'Photos' was not deleted: 1 upload(s) to its velto storage wait in rclone's cache '${folder}', ` +
+          `which its mount no longer uses. Mount it once with --cache-dir '${folder}' so that they are sent, or ` +
+          `delete the folders 'velto-${id}' in that cache's vfs and vfsMeta by hand.`,
+      );
+      expect(user.readConfig('rclone.conf')).toContain(`velto-${id}`);
+
+      await app.call('save_profile', {
+        profile: { ...(await stored(app, id)), options: `--cache-dir ${folder}` },
+      });
+      await sendAndDelete(app, server, id);
+    },
+  );
+
+  test('are found for the kind that the profile had before', async ({ user }) => {
+    const app = user.start({ timeLimits: { uploads: 2000 } });
+    const server = await startWebDav(user);
+    const { id, target } = await user.mount(app, server);
+    await leaveUpload(app, server, target);
+    const profile = await stored(app, id);
+    await app.call('save_profile', { profile: { ...profile, kind: 'googleDrive' } });
+
+    await expect(app.call('delete_profile', { id })).rejects.toThrow(
+      `Profile 'Photos' was not deleted: 1 upload(s) to its former velto storage wait in rclone's cache ` +
+        `'${user.path('.cache/rclone')}', and a mount of the profile as it is now will not send them. Save it as ` +
+        `velto again and mount it once, or delete the folders 'velto-${id}' in that cache's vfs and vfsMeta by hand.`,
+    );
+    expect(user.readConfig('rclone.conf')).toContain(`velto-${id}`);
+
+    await app.call('save_profile', { profile });
+    await sendAndDelete(app, server, id);
   });
 });

@@ -599,7 +599,7 @@ describe.concurrent('nothing is lost when', () => {
 
     await server.start();
     await expect(app.call('delete_profile', { id })).rejects.toThrow(
-      "Profile 'Photos' was not deleted: 1 upload(s) wait in rclone's cache. Mount the profile once so that they are sent.",
+      `Profile 'Photos' was not deleted: 1 upload(s) to its velto storage wait in rclone's cache '${user.path('.cache/rclone')}'. Mount the profile once so that they are sent.`,
     );
     expect(user.readConfig('rclone.conf')).toContain(id);
     await app.call('mount_profile', { id });

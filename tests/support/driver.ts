@@ -38,6 +38,8 @@ export interface DriverOptions {
   /** The whole command line, for running the driver in another way. */
   command?: string[];
   env?: NodeJS.ProcessEnv;
+  /** The working folder, which is the sandbox's home unless it is given. */
+  cwd?: string;
   /** In milliseconds. */
   timeLimits?: { rcloneCall?: number; consent?: number; mount?: number; uploads?: number; lock?: number };
 }
@@ -57,6 +59,7 @@ export class Driver {
     const [program, ...args] = options.command ?? [driverPath(options.build)];
     this.process = sandbox.spawn(program, args, {
       stdio: ['pipe', 'pipe', 'inherit'],
+      ...(options.cwd && { cwd: options.cwd }),
       env: { VELTO_TIME_LIMITS: JSON.stringify(options.timeLimits ?? {}), ...options.env },
     });
     // A write to a driver that has ended is told through the call that goes unanswered.

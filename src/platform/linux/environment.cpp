@@ -63,7 +63,8 @@ std::optional<std::string> default_rclone_config(std::optional<std::string> cons
 
 std::string default_rclone_cache_dir()
 {
-    if (auto const folder = absolute_path_in("XDG_CACHE_HOME"))
+    // rclone takes a relative one too, against its working folder.
+    if (auto const folder = raw_environment_variable("XDG_CACHE_HOME"); folder && !folder->empty())
         return paths.join(*folder, "rclone");
     if (auto const home = raw_environment_variable("HOME"); home && !home->empty())
         return paths.join(*home, ".cache", "rclone");

@@ -283,6 +283,38 @@ Result<Strings> list_directory(std::string const& path)
     return names;
 }
 
+Result<std::vector<DirectoryEntry>> list_directory_entries(std::string const& path)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> const directory(opendir(TRY(to_system_text(path))), closedir);
+    if (!directory)
+        return system_failure();
+
+    std::vector<DirectoryEntry> entries;
+    while (dirent const* entry = readdir(directory.get())) {
+        std::string_view const name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        auto type = entry->d_type;
+        // Some file systems leave the type to be asked for.
+        if (struct stat status {};
+            type == DT_UNKNOWN && fstatat(dirfd(directory.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
+        auto const kind = type == DT_DIR ? FileKind::Directory : type == DT_REG ? FileKind::Regular : FileKind::Other;
+        entries.push_back({ std::string(name), kind });
+    }
+    return entries;
+}
+
+Result<std::string> absolute_path(std::string const& path)
+{
+    if (paths.is_absolute(path))
+        return path;
+    std::array<char, PATH_MAX> folder {};
+    if (getcwd(folder.data(), folder.size()) == nullptr)
+        return system_failure();
+    return paths.join(folder.data(), path);
+}
+
 Result<uint64_t> free_space(std::string const& path)
 {
     struct statvfs volume {};

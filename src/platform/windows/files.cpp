@@ -251,6 +251,41 @@ Result<Strings> list_directory(std::string const& path)
     return names;
 }
 
+Result<std::vector<DirectoryEntry>> list_directory_entries(std::string const& path)
+{
+    auto const pattern = TRY(to_system_text(paths.join(path, "*")));
+    WIN32_FIND_DATAW entry {};
+    auto* const search = FindFirstFileW(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return system_failure();
+    ScopeExit const end_search([&] { FindClose(search); });
+
+    std::vector<DirectoryEntry> entries;
+    do {
+        auto name = to_utf8(entry.cFileName);
+        if (name == "." || name == "..")
+            continue;
+        auto const attributes = entry.dwFileAttributes;
+        auto const kind = attributes & FILE_ATTRIBUTE_REPARSE_POINT ? FileKind::Other
+            : attributes & FILE_ATTRIBUTE_DIRECTORY                 ? FileKind::Directory
+                                                                    : FileKind::Regular;
+        entries.push_back({ std::move(name), kind });
+    } while (FindNextFileW(search, &entry));
+    return entries;
+}
+
+Result<std::string> absolute_path(std::string const& path)
+{
+    auto const name = TRY(to_system_text(path));
+    std::wstring full(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
+    if (full.empty())
+        return system_failure();
+    full.resize(GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+    if (full.empty())
+        return system_failure();
+    return to_utf8(full);
+}
+
 Result<uint64_t> free_space(std::string const& path)
 {
     auto const name = TRY(to_system_text(path));

@@ -126,8 +126,16 @@ export const messagePatterns: [RegExp, TextKey][] = [
     'errors.deleteMountComing',
   ],
   [
-    /^Profile '(?<name>.+)' was not deleted: (?<count>.+) upload\(s\) wait in rclone's cache\. Mount the profile once so that they are sent\.$/,
+    /^Profile '(?<name>.+)' was not deleted: (?<count>.+) upload\(s\) to its (?<kind>.+) storage wait in rclone's cache '(?<folder>.+)'\. Mount the profile once so that they are sent\.$/,
     'errors.deleteCachedUploads',
+  ],
+  [
+    /^Profile '(?<name>.+)' was not deleted: (?<count>.+) upload\(s\) to its former (?<kind>.+) storage wait in rclone's cache '(?<folder>.+)', and a mount of the profile as it is now will not send them\. Save it as (?<sameKind>.+) again and mount it once, or delete the folders '(?<remote>.+)' in that cache's vfs and vfsMeta by hand\.$/,
+    'errors.deleteCachedUploadsOfFormerKind',
+  ],
+  [
+    /^Profile '(?<name>.+)' was not deleted: (?<count>.+) upload\(s\) to its (?<kind>.+) storage wait in rclone's cache '(?<folder>.+)', which its mount no longer uses\. Mount it once with --cache-dir '(?<sameFolder>.+)' so that they are sent, or delete the folders '(?<remote>.+)' in that cache's vfs and vfsMeta by hand\.$/,
+    'errors.deleteCachedUploadsInFormerCache',
   ],
   [
     /^Profile '(?<name>.+)' was not deleted: its uploads in rclone's cache could not be counted: (?<error>.+)$/,

@@ -101,7 +101,11 @@ export const messages: typeof english = {
     deleteMountComing:
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 다른 프로그램이 마운트하거나 삭제하는 중입니다. 잠시 후 다시 시도하세요.",
     deleteCachedUploads:
-      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 업로드 {{count}}개가 rclone 캐시에서 대기 중입니다. 전송되도록 프로파일을 한 번 마운트하세요.",
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. {{kind}} 저장소로 보낼 업로드 {{count}}개가 rclone 캐시 '{{folder}}'에서 대기 중입니다. 전송되도록 프로파일을 한 번 마운트하세요.",
+    deleteCachedUploadsOfFormerKind:
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 이전 {{kind}} 저장소로 보낼 업로드 {{count}}개가 rclone 캐시 '{{folder}}'에서 대기 중이며, 지금 상태의 프로파일을 마운트해도 전송되지 않습니다. 프로파일을 다시 {{sameKind}}(으)로 저장하고 한 번 마운트하거나, 그 캐시의 vfs와 vfsMeta에 있는 '{{remote}}' 폴더를 직접 삭제하세요.",
+    deleteCachedUploadsInFormerCache:
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. {{kind}} 저장소로 보낼 업로드 {{count}}개가 마운트가 더 이상 쓰지 않는 rclone 캐시 '{{folder}}'에서 대기 중입니다. 전송되도록 --cache-dir '{{sameFolder}}'(으)로 한 번 마운트하거나, 그 캐시의 vfs와 vfsMeta에 있는 '{{remote}}' 폴더를 직접 삭제하세요.",
     deleteCacheUnreadable:
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. rclone 캐시의 업로드를 셀 수 없었습니다: {{error}}",
     mountedElsewhere:
