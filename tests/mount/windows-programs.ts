@@ -42,6 +42,8 @@ export class WindowsPrograms {
   hasWinFsp = true;
   /** False plays a mount whose remote control no longer holds its port. */
   mountsHoldTheirPorts = true;
+  /** What a mount's first reading of its storage's root gives. */
+  rootReads = 'OK';
   /** The drives of rclones that have ended by themselves or been killed, while they are taken away. */
   private readonly leaving: Promise<void>[] = [];
 
@@ -143,7 +145,7 @@ export class WindowsPrograms {
     const method = methodOf(run);
     const answers: Record<string, object> = {
       'vfs/list': { vfses: [mount.remote] },
-      'vfs/refresh': { result: { '': 'OK' } },
+      'vfs/refresh': { result: { '': this.rootReads } },
     };
     await run.exit(0, { stdout: JSON.stringify(answers[method] ?? {}) });
     if (method === 'core/quit') this.afterQuit(address);

@@ -95,6 +95,18 @@ test('a drive is mounted, listed beside the network drives, outlives Velto, and 
   expect((await mount('images')).message).toBe("Mounted 'images'.");
 });
 
+test('a mount whose storage does not answer is ended, and its drive is left free', async () => {
+  programs.rootReads = 'directory not found';
+  await connect('images', 'X:');
+  await expect(mount('images')).rejects.toThrow('Failed to start rclone mount: directory not found');
+  const [rclone] = programs.runs.filter(({ args }) => args[0] === 'mount');
+  expect(rclone.isRunning).toBe(false);
+
+  await programs.clear();
+  programs.rootReads = 'OK';
+  expect(await mount('images')).toMatchObject({ success: true, message: "Mounted 'images'." });
+});
+
 test('the row has the target as it is stored, and a local disk gets none', async () => {
   await connectAndMount('images', 'x:\\');
   await connect('disk', 'C:');
