@@ -1,7 +1,9 @@
 import { randomUUID } from 'node:crypto';
+import { once } from 'node:events';
 import { appendFileSync, existsSync } from 'node:fs';
-import { win32 } from 'node:path';
+import { join, win32 } from 'node:path';
 import type { Puppet } from '../support/puppets';
+import { projectRoot } from '../support/sandbox';
 import type { WineMachine } from '../support/wine';
 
 interface Mount {
@@ -24,7 +26,13 @@ const netUse = [
 /** `rclone rc --url URL --rc-user USER METHOD [KEY=VALUE...]` */
 const methodOf = ({ args }: { args: string[] }) => args[5];
 
-/** Plays rclone on WinFsp, and `net`, as their documentation and sources say that they behave on Windows. */
+/** Gives a drive a device, or takes it away, as a program of its own; see `play`. */
+export const linkProgram = 'C:\\Tools\\link.exe';
+
+/**
+ * Plays rclone on WinFsp, and `net`, as their documentation and sources say that they behave on Windows. The machine
+ * needs velto-puppet.exe as `linkProgram`, and `puppets` the environment that directs puppets to `play`.
+ */
 export class WindowsPrograms {
   readonly runs: Puppet[] = [];
   /** By the address of their remote control. */
@@ -32,10 +40,17 @@ export class WindowsPrograms {
   /** rclone answers `core/quit` before it unmounts; this is what it does afterwards. */
   afterQuit = (address: string): unknown => this.end(address);
   hasWinFsp = true;
-  /** A mount whose rclone has died holds its drive, but no longer its port. */
+  /** False plays a mount whose remote control no longer holds its port. */
   mountsHoldTheirPorts = true;
+  /** What a mount's first reading of its storage's root gives. */
+  rootReads = 'OK';
+  /** The drives of rclones that have ended by themselves or been killed, while they are taken away. */
+  private readonly leaving: Promise<void>[] = [];
 
-  constructor(private readonly machine: WineMachine) {}
+  constructor(
+    private readonly machine: WineMachine,
+    private readonly puppets: NodeJS.ProcessEnv,
+  ) {}
 
   /** The arguments of every `net` that did more than list. */
   get netChanges(): string[][] {
@@ -66,8 +81,21 @@ export class WindowsPrograms {
   async end(address: string): Promise<void> {
     const { rclone, drive } = this.mounts.get(address)!;
     this.mounts.delete(address);
+    if (!rclone.isRunning) return this.takeAway(drive);
     rclone.unlink(drive);
     await rclone.exit(0);
+  }
+
+  /** Ends every mount, so that the next test finds no drive of this one's, whatever became of its rclone. */
+  async clear(): Promise<void> {
+    for (const address of [...this.mounts.keys()]) await this.end(address);
+    await Promise.all(this.leaving);
+  }
+
+  /** What WinFsp does for an rclone that can no longer do it itself. */
+  private async takeAway(drive: string): Promise<void> {
+    const wine = join(projectRoot, 'scripts/wine');
+    await once(this.machine.spawn(wine, [linkProgram, drive], { env: this.puppets }), 'exit');
   }
 
   private net(run: Puppet) {
@@ -98,7 +126,13 @@ export class WindowsPrograms {
     const address = run.option('--rc-addr')!;
     if (this.mountsHoldTheirPorts) run.listen(Number(new URL(`http://${address}`).port));
     this.mounts.set(address, { rclone: run, remote, drive });
-    return run.link(drive, `\\Device\\Volume{${randomUUID()}}`);
+    run.link(drive, `\\Device\\Volume{${randomUUID()}}`);
+    // WinFsp ends the volume along with its process, also one that is killed, as Velto does with a mount it gives up.
+    void run.ended.then(() => {
+      if (this.mounts.get(address)?.rclone !== run) return;
+      this.mounts.delete(address);
+      this.leaving.push(this.takeAway(drive));
+    });
   }
 
   private async rc(run: Puppet) {
@@ -111,7 +145,7 @@ export class WindowsPrograms {
     const method = methodOf(run);
     const answers: Record<string, object> = {
       'vfs/list': { vfses: [mount.remote] },
-      'vfs/refresh': { result: { '': 'OK' } },
+      'vfs/refresh': { result: { '': this.rootReads } },
     };
     await run.exit(0, { stdout: JSON.stringify(answers[method] ?? {}) });
     if (method === 'core/quit') this.afterQuit(address);

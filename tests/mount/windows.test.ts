@@ -10,7 +10,7 @@ import { directPuppets } from '../support/puppets';
 import { projectRoot, remoteControlPort } from '../support/sandbox';
 import { Stranger } from '../support/stranger';
 import { WineMachine } from '../support/wine';
-import { WindowsPrograms } from './windows-programs';
+import { linkProgram, WindowsPrograms } from './windows-programs';
 
 let machine: WineMachine;
 let puppets: Awaited<ReturnType<typeof directPuppets>>;
@@ -30,17 +30,22 @@ beforeAll(async () => {
   puppets = await directPuppets((puppet) => programs.play(puppet));
   machine.install('velto-puppet.exe', `${machine.programFolder}\\net.exe`);
   machine.install('velto-puppet.exe', 'C:\\Tools\\rclone.exe');
+  machine.install('velto-puppet.exe', linkProgram);
 });
 
 beforeEach(() => {
   rmSync(machine.hostPath(machine.appFolder), { recursive: true, force: true });
-  programs = new WindowsPrograms(machine);
+  programs = new WindowsPrograms(machine, puppets.env);
   app = start();
 });
 
+// Whatever a test leaves mounted, even one that fails, is ended, so that a fault fails only its own test.
 afterEach(async () => {
-  for (const address of [...programs.mounts.keys()]) await programs.end(address);
-  expect(await app.close()).toBe(0);
+  try {
+    await programs.clear();
+  } finally {
+    expect(await app.close()).toBe(0);
+  }
 });
 
 afterAll(async () => {
@@ -88,6 +93,18 @@ test('a drive is mounted, listed beside the network drives, outlives Velto, and 
   expect(programs.netChanges).toEqual([]);
 
   expect((await mount('images')).message).toBe("Mounted 'images'.");
+});
+
+test('a mount whose storage does not answer is ended, and its drive is left free', async () => {
+  programs.rootReads = 'directory not found';
+  await connect('images', 'X:');
+  await expect(mount('images')).rejects.toThrow('Failed to start rclone mount: directory not found');
+  const [rclone] = programs.runs.filter(({ args }) => args[0] === 'mount');
+  expect(rclone.isRunning).toBe(false);
+
+  await programs.clear();
+  programs.rootReads = 'OK';
+  expect(await mount('images')).toMatchObject({ success: true, message: "Mounted 'images'." });
 });
 
 test('the row has the target as it is stored, and a local disk gets none', async () => {
@@ -254,9 +271,8 @@ test('rclone.exe in the bin folder comes before one on PATH, and one in the work
 
 test('adaptive control asks a network location nothing about its free space', async () => {
   const wine = join(projectRoot, 'scripts/wine');
-  machine.install('velto-puppet.exe', 'C:\\Tools\\link.exe');
   const link = (...args: string[]) =>
-    once(machine.spawn(wine, ['C:\\Tools\\link.exe', ...args], { env: puppets.env }), 'exit');
+    once(machine.spawn(wine, [linkProgram, ...args], { env: puppets.env }), 'exit');
   await link('M:', '\\Device\\LanmanRedirector\\;M:0000000000012345\\nas\\photos');
   onTestFinished(() => link('M:').then(() => {}));
 

@@ -4,6 +4,9 @@
 #include "rclone/runner.hpp"
 #include "support/home.hpp"
 
+#include <thread>
+#include <vector>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -87,6 +90,31 @@ TEST(Process, InheritsNoHandleThatWasNotMeantForIt)
     ASSERT_TRUE(process);
     writing = {};
     EXPECT_TRUE(is_broken());
+}
+
+TEST(Process, StartsChildrenFromSeveralThreadsAtOnce)
+{
+    // Commands start rclone and net on threads of their own, a mount while another reads the mount table. Each child
+    // must start, and hand back its own output only.
+    constexpr int threads = 6;
+    constexpr int runs = 15;
+    std::vector<std::string> failures(threads);
+    {
+        std::vector<std::jthread> starters;
+        for (int thread = 0; thread < threads; ++thread) {
+            starters.emplace_back([&failures, thread] {
+                for (int run = 0; run < runs && failures[thread].empty(); ++run) {
+                    auto const word = fmt::format("{}-{}", thread, run);
+                    auto const outcome = run_process(child({ "echo", word }));
+                    if (!outcome)
+                        failures[thread] = sentence_of(outcome);
+                    else if (outcome->standard_output != "<" + word + ">")
+                        failures[thread] = "printed " + outcome->standard_output;
+                }
+            });
+        }
+    }
+    EXPECT_THAT(failures, testing::Each(std::string()));
 }
 
 class Runner : public InHome {

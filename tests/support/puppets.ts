@@ -9,6 +9,7 @@ export class Puppet {
   readonly args: string[];
   readonly env: Record<string, string>;
   readonly ended: Promise<void>;
+  private running = true;
 
   constructor(
     private readonly socket: Socket,
@@ -16,7 +17,17 @@ export class Puppet {
   ) {
     [this.program, ...this.args] = words;
     this.env = Object.fromEntries(variables.map((variable) => variable.split(/=(.*)/s, 2)));
-    this.ended = new Promise((resolve) => socket.on('close', () => resolve()));
+    this.ended = new Promise((resolve) =>
+      socket.on('close', () => {
+        this.running = false;
+        resolve();
+      }),
+    );
+  }
+
+  /** False once the program has ended, and obeys no more orders. */
+  get isRunning(): boolean {
+    return this.running;
   }
 
   /** The argument that follows a flag. */

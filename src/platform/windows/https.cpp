@@ -210,6 +210,9 @@ Result<std::string> https_get(std::string const& url, TransferLimits limits)
         server.get(), L"GET", address.path_and_query.c_str(), nullptr, nullptr, nullptr, WINHTTP_FLAG_SECURE)));
     TRY(set_option(
         request, WINHTTP_OPTION_REDIRECT_POLICY, DWORD { WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP }));
+    // The session ends with this transfer, so a connection kept for another request would never serve one. Kept, it
+    // would be left to a thread that WinHTTP starts to close it later, perhaps while the program is ending.
+    TRY(set_option(request, WINHTTP_OPTION_DISABLE_FEATURE, DWORD { WINHTTP_DISABLE_KEEP_ALIVE }));
 
     auto const exchange = TRY(Exchange::attach_to(request));
     TRY(exchange->await(WinHttpSendRequest(request.get(), nullptr, 0, nullptr, 0, 0, exchange->context()), deadline));
