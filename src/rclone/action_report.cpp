@@ -16,6 +16,7 @@ void to_json(Json& json, ActionReport const& report)
         { "stderr", report.outcome.standard_error },
         { "code", report.outcome.code },
         { "message", report.message },
+        { "asksAttention", report.asks_attention },
     };
 }
 

@@ -25,8 +25,8 @@ struct ActionReport {
     std::string command; ///< In display form, with secrets masked.
     CommandOutcome outcome;
     std::string message;
-    /// A success that leaves the user something to know, such as uploads that wait for the next mount. The page reads
-    /// that from the message; a tray action, which has no window to answer in, tells it as a notification.
+    /// A success that leaves the user something to know, such as uploads that wait for the next mount. The page keeps
+    /// its toast until it is closed; a tray action, which has no window to answer in, tells it as a notification.
     bool asks_attention = false;
 };
 

@@ -37,7 +37,7 @@ TEST_F(Commands, SaveAndDeleteAnswerWithTheDashboardAndKeepTheTrayInStep)
         = call("save_profile", R"({"profile":{"id":" p1 ","name":" A_b ","target":"TARGET"},"x":1})").value();
     EXPECT_EQ(compact_json(saved["action"]),
         replace_all(R"({"kind":"save","target":"TARGET","command":"profiles.json update","success":true,"stdout":"",)"
-                    R"("stderr":"","code":0,"message":"Saved profile 'A_b'."})",
+                    R"("stderr":"","code":0,"message":"Saved profile 'A_b'.","asksAttention":false})",
             "TARGET", some_target));
     EXPECT_EQ(saved["focusProfileId"], "p1");
     EXPECT_EQ(saved["preview"]["kind"], "velto");
@@ -61,9 +61,9 @@ TEST_F(Commands, TheNextLoadHandsOverWhatTheTrayHadToTellOnce)
     auto const told = call("load_dashboard").value()["trayReports"];
     EXPECT_EQ(compact_json(told),
         R"([{"kind":"mount","target":"","command":"tray","success":false,"stdout":"","stderr":"Profile 'gone' was not )"
-        R"(found.","code":-1,"message":"Profile 'gone' was not found."},{"kind":"unmount","target":"","command":"tray",)"
-        R"("success":false,"stdout":"","stderr":"Profile 'gone' was not found.","code":-1,"message":"Profile 'gone' )"
-        R"(was not found."}])");
+        R"(found.","code":-1,"message":"Profile 'gone' was not found.","asksAttention":false},{"kind":"unmount",)"
+        R"("target":"","command":"tray","success":false,"stdout":"","stderr":"Profile 'gone' was not found.","code":-1,)"
+        R"("message":"Profile 'gone' was not found.","asksAttention":false}])");
     EXPECT_EQ(compact_json(call("load_dashboard").value()["trayReports"]), "[]");
     // Any other answer leaves them to the load.
     tray_event("mount:gone");

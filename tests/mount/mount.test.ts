@@ -40,6 +40,7 @@ describe.concurrent('real storage', () => {
       command: `fusermount3 -u '${target}'`,
       stderr: '',
       message: 'Unmount completed.',
+      asksAttention: false,
     });
     expect(readFileSync(server.fileOf('note.txt'), 'utf8')).toBe('hello');
     expect(user.mounts()).toEqual([]);
@@ -273,6 +274,7 @@ describe.concurrent('a mount', () => {
       success: true,
       message:
         'Unmount completed, but rclone could not be asked about uploads, and no profile belongs to this mount to send any that wait.',
+      asksAttention: true,
     });
     expect(user.mounts()).toEqual([]);
   });
@@ -515,6 +517,7 @@ describe.concurrent('nothing is lost when', () => {
       success: true,
       stderr: '',
       message: 'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
+      asksAttention: true,
     });
 
     // An rclone that is still ending could send the upload itself, should the server come back meanwhile, and a

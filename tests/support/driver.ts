@@ -21,6 +21,7 @@ export interface Report {
   stderr: string;
   code: number;
   message: string;
+  asksAttention: boolean;
 }
 
 export interface Dashboard {

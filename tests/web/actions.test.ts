@@ -6,7 +6,7 @@ import type { ActionReport } from '../../web/src/model/dashboard';
 import { blankDraft, type MountProfile } from '../../web/src/model/profile';
 import * as actions from '../../web/src/state/command-actions';
 import { newDraft, selectProfile, updateDraft } from '../../web/src/state/local-actions';
-import { initialState, store } from '../../web/src/state/store';
+import { initialState, store, type Toast } from '../../web/src/state/store';
 import { dismissToast } from '../../web/src/state/toasts';
 
 interface Call {
@@ -28,6 +28,7 @@ const report = (fields: Partial<ActionReport>): ActionReport => ({
   stderr: '',
   code: 0,
   message: '',
+  asksAttention: false,
   ...fields,
 });
 const poll = () => actions.refreshDashboard(store.state.selectedId, { preserveDraft: true });
@@ -205,17 +206,34 @@ test('a failure stays until it is closed, and every other toast goes after five 
   expect(titles()).toEqual(['Profile name is required.']);
 });
 
-test.each([
-  'Unmount completed, but 2 upload(s) are still waiting; they will be sent at the next mount.',
-  'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
-])('an unmount that leaves uploads behind is a warning, which stays: %s', async (message) => {
-  void actions.unmountDraft();
-  await answer(0, { profiles: [a, b], action: report({ kind: 'unmount', message }) });
-  await vi.advanceTimersByTimeAsync(24 * 60 * 60_000);
-  expect(store.state.toasts).toEqual([
-    { id: expect.any(Number), kind: 'warning', title: message, subtitle: 'unmount' },
-  ]);
-});
+test.each<[string, boolean, Toast['kind'], number]>([
+  [
+    'Unmount completed, but rclone could not be asked about uploads, and no profile belongs to this mount to send any that wait.',
+    true,
+    'warning',
+    24 * 60 * 60_000,
+  ],
+  ['A sentence that the page has never seen.', true, 'warning', 24 * 60 * 60_000],
+  // The wording alone asks for nothing: the core's flag decides.
+  [
+    'Unmount completed, but 2 upload(s) are still waiting; they will be sent at the next mount.',
+    false,
+    'success',
+    4999,
+  ],
+])(
+  'a report %j with asksAttention %s makes a %s toast, which is shown for %i ms, and longer only as a warning',
+  async (message, asksAttention, kind, shown) => {
+    void actions.unmountDraft();
+    await answer(0, { profiles: [a, b], action: report({ kind: 'unmount', message, asksAttention }) });
+    await vi.advanceTimersByTimeAsync(shown);
+    expect(store.state.toasts).toEqual([
+      { id: expect.any(Number), kind, title: message, subtitle: 'unmount' },
+    ]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(store.state.toasts.length).toBe(kind === 'warning' ? 1 : 0);
+  },
+);
 
 test('a poll shows what the tray had to tell, even when another answer has overtaken it', async () => {
   void poll();
@@ -225,6 +243,7 @@ test('a poll shows what the tray had to tell, even when another answer has overt
     report({
       kind: 'unmount',
       message: 'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
+      asksAttention: true,
     }),
   ];
   await answer(0, { profiles: [a, b], trayReports });

@@ -256,3 +256,20 @@ test('what a tray action had to tell is shown in the window, a failure and uploa
   await velto.waitFiveSeconds();
   await expectText(velto.toasts).toBe('');
 });
+
+test('an unmount that no profile can make good for is a warning that stays, on a draft never saved', async () => {
+  const { sandbox, velto } = await startAsNewUser();
+  const target = sandbox.folder('by hand');
+  sandbox.spawn('rclone', ['mount', sandbox.folder('source'), target]);
+  await until('the mount', () => sandbox.mounts().includes(target));
+
+  await velto.field('Target').fill(target);
+  await velto.button('Unmount target').click();
+  const told =
+    'Unmount completed, but rclone could not be asked about uploads, and no profile belongs to this mount to send any that wait.';
+  await expectText(velto.toasts).toContain(told);
+  await velto.waitFiveSeconds();
+  await velto.waitFiveSeconds();
+  expect(await velto.takeToast()).toBe(`warning | ${told} | unmount`);
+  expect(sandbox.mounts()).toEqual([]);
+});

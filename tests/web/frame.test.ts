@@ -163,11 +163,27 @@ test.each([1520, 1180, 900])('nothing sticks out of a window %i wide', async (wi
   expect(overflowing).toEqual([]);
 });
 
-/** Where each toast is, whether its texts stick out, and the characters after which their lines break. */
+/**
+ * Whether each toast can be seen whole, its top and its bottom, within the notifications' room and the window, if need
+ * be by scrolling the room; whether its texts stick out; and the characters after which their lines break.
+ */
 function layoutOfToasts(page: Page) {
   return page.locator('cds-toast-notification').evaluateAll((toasts) =>
     toasts.map((toast) => {
-      const box = toast.getBoundingClientRect();
+      const room = toast.closest('.ts-toast-stack')!.getBoundingClientRect();
+      // Its edge, once the room has scrolled it into view, is within the room, and the room within the window.
+      const seenAt = (block: 'start' | 'end') => {
+        toast.scrollIntoView({ block });
+        const box = toast.getBoundingClientRect();
+        const edge = block === 'start' ? box.top : box.bottom;
+        return (
+          box.left >= Math.max(room.left, 0) &&
+          box.right <= Math.min(room.right, innerWidth) &&
+          edge >= room.top - 1 &&
+          edge <= Math.min(room.bottom, innerHeight) + 1
+        );
+      };
+      const whole = seenAt('start') && seenAt('end');
       const texts = [...toast.querySelectorAll('.ts-toast__title, .ts-toast__reason')].map((element) => {
         const text = element.textContent!;
         const range = document.createRange();
@@ -185,7 +201,7 @@ function layoutOfToasts(page: Page) {
         }
         return { text, sticksOut: element.scrollWidth > element.clientWidth, breaksAfter };
       });
-      return { inside: box.left >= 0 && box.right <= innerWidth && box.bottom <= innerHeight, texts };
+      return { whole, texts };
     }),
   );
 }
@@ -220,7 +236,7 @@ test.each([
   await expectText(velto.toasts.locator('.ts-toast__reason')).toBe(reason);
 
   const [refused, failed] = await layoutOfToasts(velto.page);
-  expect([refused.inside, failed.inside]).toEqual([true, true]);
+  expect([refused.whole, failed.whole]).toEqual([true, true]);
   for (const { text, sticksOut } of [...refused.texts, ...failed.texts]) expect(sticksOut, text).toBe(false);
   // The sentence takes more than a line, and Korean breaks only between words.
   if (language === 'ko') expect(new Set(refused.texts[0].breaksAfter)).toEqual(new Set([' ']));
@@ -258,41 +274,54 @@ test.each([
   },
 );
 
+type Box = { left: number; top: number; right: number; bottom: number };
+
+const overlap = (one: Box, other: Box): Box => ({
+  left: Math.max(one.left, other.left),
+  top: Math.max(one.top, other.top),
+  right: Math.min(one.right, other.right),
+  bottom: Math.min(one.bottom, other.bottom),
+});
+const area = ({ left, top, right, bottom }: Box) => Math.max(right - left, 0) * Math.max(bottom - top, 0);
+
+/** The part of each element that is in view, in the window and in what it scrolls in, with its text. */
+function boxesInView(page: Page, selector: string): Promise<(Box & { text: string })[]> {
+  return page.locator(selector).evaluateAll((elements) =>
+    elements.map((element) => {
+      const clip = (one: Box, other: Box): Box => ({
+        left: Math.max(one.left, other.left),
+        top: Math.max(one.top, other.top),
+        right: Math.min(one.right, other.right),
+        bottom: Math.min(one.bottom, other.bottom),
+      });
+      let box: Box = clip(element.getBoundingClientRect(), {
+        left: 0,
+        top: 0,
+        right: innerWidth,
+        bottom: innerHeight,
+      });
+      for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+        if (getComputedStyle(parent).overflowY !== 'visible') box = clip(box, parent.getBoundingClientRect());
+      }
+      const { left, top, right, bottom } = box;
+      return { left, top, right, bottom, text: element.textContent!.trim() };
+    }),
+  );
+}
+
 /**
  * How much of each of the controls that must stay in reach the toasts cover, in square pixels. Only what is in view
- * counts: a control that is scrolled away is covered by nothing.
+ * counts: a control or a toast that is scrolled away covers nothing, and is covered by nothing.
  */
-function coveredByToasts(page: Page) {
-  return page.evaluate(() => {
-    type Box = { left: number; top: number; right: number; bottom: number };
-    const overlap = (one: Box, other: Box): Box => ({
-      left: Math.max(one.left, other.left),
-      top: Math.max(one.top, other.top),
-      right: Math.min(one.right, other.right),
-      bottom: Math.min(one.bottom, other.bottom),
-    });
-    const area = ({ left, top, right, bottom }: Box) => Math.max(right - left, 0) * Math.max(bottom - top, 0);
-    const inView = (element: Element): Box => {
-      let box: Box = element.getBoundingClientRect();
-      for (let parent = element.parentElement; parent; parent = parent.parentElement) {
-        if (getComputedStyle(parent).overflowY !== 'visible')
-          box = overlap(box, parent.getBoundingClientRect());
-      }
-      return overlap(box, { left: 0, top: 0, right: innerWidth, bottom: innerHeight });
-    };
-    const controls = [
-      ...document.querySelectorAll('.app-header__meta > *'),
-      ...document.querySelectorAll('ts-profile-editor .app-panel__head cds-button'),
-      ...document.querySelectorAll('.editor-actions cds-button'),
-    ];
-    const toasts = [...document.querySelectorAll('cds-toast-notification')].map((toast) =>
-      toast.getBoundingClientRect(),
-    );
-    return controls.flatMap((control) => {
-      const box = inView(control);
-      const covered = toasts.map((toast) => area(overlap(box, toast))).reduce((sum, each) => sum + each, 0);
-      return covered > 0 ? [`${control.textContent!.trim()}: ${covered}`] : [];
-    });
+async function coveredByToasts(page: Page) {
+  const controls = await boxesInView(
+    page,
+    '.app-header__meta > *, ts-profile-editor .app-panel__head cds-button, .editor-actions cds-button',
+  );
+  const toasts = await boxesInView(page, 'cds-toast-notification');
+  return controls.flatMap((control) => {
+    const covered = toasts.map((toast) => area(overlap(control, toast))).reduce((sum, each) => sum + each, 0);
+    return covered > 0 ? [`${control.text}: ${covered}`] : [];
   });
 }
 
@@ -333,5 +362,78 @@ test.each([
     const scrolls = () =>
       velto.page.evaluate(() => [scrollY, document.documentElement.scrollHeight - innerHeight]);
     expect(await scrolls()).toEqual([0, 0]);
+  },
+);
+
+test.each([
+  [1180, 'en'],
+  [1520, 'ko'],
+] as const)(
+  'in a window %i wide in %s, toasts that come and go move none of the controls, and lie under the dialog',
+  async (width, language) => {
+    let [refuse, refusals] = [false, 0];
+    const velto = await openPage({
+      locale: language,
+      backend(command, args) {
+        if (command !== 'save_profile' || !refuse) return invokePreviewCommand(command, args);
+        throw new Error(`Failed to write '/home/someone/.config/profiles.json': error ${++refusals}`);
+      },
+    });
+    await velto.page.setViewportSize({ width, height: 940 });
+    const { editor, deleteConfirm } = resources[language].translation;
+    const save = velto.button(editor.actions.save);
+    const saveAndSee = async (refused: boolean) => {
+      refuse = refused;
+      const count = await velto.toasts.count();
+      await save.click();
+      await expect.poll(() => velto.toasts.count()).toBe(count + 1);
+    };
+    // Where the user would be when a toast goes: at the end of the page, with the action bar before them.
+    const atTheEnd = () =>
+      velto.page.locator('.app-shell').evaluate((shell) => shell.scrollTo({ top: shell.scrollHeight }));
+    const controls = async () => {
+      await expect.poll(() => save.isEnabled()).toBe(true);
+      await velto.loaded();
+      return boxesInView(velto.page, 'cds-button, cds-text-input, cds-textarea, cds-dropdown, cds-toggle');
+    };
+    await atTheEnd();
+    const before = await controls();
+    expect(before.find(({ text }) => text === editor.actions.delete)!.bottom).toBeGreaterThan(0);
+
+    // A failure stays, and a success after it goes by itself, moving neither the page's controls nor the failure.
+    await saveAndSee(true);
+    await saveAndSee(false);
+    await atTheEnd();
+    expect(await controls()).toEqual(before);
+    const [failure] = await boxesInView(velto.page, 'cds-toast-notification');
+    await velto.waitFiveSeconds();
+    await expect.poll(() => velto.toasts.count()).toBe(1);
+    expect(await controls()).toEqual(before);
+    expect(await boxesInView(velto.page, 'cds-toast-notification')).toEqual([failure]);
+
+    // There may be more failures than the room holds.
+    for (const _ of [2, 3, 4]) await saveAndSee(true);
+    await atTheEnd();
+    expect(await controls()).toEqual(before);
+    await velto.toasts
+      .last()
+      .getByRole('button', { name: resources[language].translation.controls.close })
+      .click();
+    await expect.poll(() => velto.toasts.count()).toBe(3);
+    expect(await controls()).toEqual(before);
+
+    // The dialog lies over the toasts, so none of them takes a click that is meant for it.
+    await velto.button(editor.actions.delete).click();
+    await expectText(velto.modal.locator('cds-modal-body')).not.toBe('');
+    const onTop = await velto.page.locator('cds-toast-notification').evaluateAll((toasts) =>
+      toasts.map((toast) => {
+        const { left, top, right, bottom } = toast.getBoundingClientRect();
+        return !!document
+          .elementFromPoint((left + right) / 2, (top + bottom) / 2)
+          ?.closest('cds-toast-notification');
+      }),
+    );
+    expect(onTop).toEqual([false, false, false]);
+    await velto.button(deleteConfirm.cancel).click();
   },
 );

@@ -1,5 +1,5 @@
 import '@carbon/web-components/es/components/notification/toast-notification.js';
-import { html, nothing } from 'lit';
+import { html, type LitElement, nothing } from 'lit';
 import { customElement } from 'lit/decorators.js';
 import { repeat } from 'lit/directives/repeat.js';
 import { t } from '../i18n/language';
@@ -10,6 +10,8 @@ import { withPathBreaks } from './controls/path-breaks';
 
 @customElement('ts-toast-stack')
 export class ToastStack extends AppElement {
+  private newestShown = 0;
+
   override render() {
     const { toasts } = store.state;
     if (toasts.length === 0) return nothing;
@@ -19,6 +21,16 @@ export class ToastStack extends AppElement {
         ${repeat(toasts, ({ id }) => id, notification)}
       </div>
     `;
+  }
+
+  /** When the room holds more than it shows, a toast that has just come is scrolled into it, once it has its size. */
+  protected override async updated(): Promise<void> {
+    const newest = store.state.toasts.at(-1)?.id ?? 0;
+    if (newest <= this.newestShown) return;
+    this.newestShown = newest;
+    const region = this.querySelector('.ts-toast-stack');
+    await (region?.lastElementChild as LitElement | null)?.updateComplete;
+    region?.scrollTo({ top: region.scrollHeight });
   }
 }
 

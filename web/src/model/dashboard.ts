@@ -52,6 +52,8 @@ export interface ActionReport {
   stderr: string;
   code: number;
   message: string;
+  /** A success that leaves the user something to know, such as uploads that wait for the next mount. */
+  asksAttention: boolean;
 }
 
 export type SessionState = 'notStarted' | 'inProgress' | 'needsAttention' | 'needsVerification' | 'complete';

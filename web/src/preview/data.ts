@@ -47,7 +47,7 @@ export function successReport(
   target: string,
   { kind, command, stdout = '', message }: Outcome,
 ): ActionReport {
-  return { kind, target, command, success: true, stdout, stderr: '', code: 0, message };
+  return { kind, target, command, success: true, stdout, stderr: '', code: 0, message, asksAttention: false };
 }
 
 /** The answer to a command that succeeded on a profile. */

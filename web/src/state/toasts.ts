@@ -1,6 +1,5 @@
 import { t } from '../i18n/language';
-import type { TextKey } from '../i18n/texts';
-import { recognizeMessage, translateMessage } from '../i18n/translate-message';
+import { translateMessage } from '../i18n/translate-message';
 import type { ActionReport, DashboardPayload } from '../model/dashboard';
 import { failureSentence } from './bridge';
 import { store, type Toast } from './store';
@@ -8,12 +7,6 @@ import { store, type Toast } from './store';
 /** Long enough to read a sentence that reports success. A failure or a warning stays until the user closes it. */
 const passingToastLifetimeMs = 5000;
 let lastToastId = 0;
-
-/** Successes that leave the user something to know: the uploads that an unmount left behind. */
-const attentionMessages: ReadonlySet<TextKey> = new Set([
-  'action.message.unmountUploadsWaiting',
-  'action.message.unmountUploadsUnknown',
-]);
 
 function staysUntilClosed(kind: Toast['kind']): boolean {
   return kind === 'error' || kind === 'warning';
@@ -61,10 +54,10 @@ function reasonOf({ success, stderr, message }: ActionReport): string | undefine
   return firstLine === message.trim() ? undefined : firstLine;
 }
 
-function kindOf({ success, message }: ActionReport): Toast['kind'] {
+/** The core says which successes leave the user something to know; the page does not guess it from the wording. */
+function kindOf({ success, asksAttention }: ActionReport): Toast['kind'] {
   if (!success) return 'error';
-  const known = recognizeMessage(message);
-  return known && attentionMessages.has(known.key) ? 'warning' : 'success';
+  return asksAttention ? 'warning' : 'success';
 }
 
 function toastForReport(report: ActionReport): void {
@@ -97,6 +90,7 @@ export function reportFailure(failure: unknown): void {
     stderr: sentence,
     code: -1,
     message: sentence,
+    asksAttention: false,
   };
   store.set({ action });
   pushToast('error', translateMessage(sentence), t('action.kind.error'));
