@@ -4,8 +4,8 @@
 #include "base/ini.hpp"
 #include "profiles/profile.hpp"
 
+#include <map>
 #include <optional>
-#include <set>
 
 // Each profile is backed by one section of the application's rclone.conf, named after the profile's id.
 namespace velto {
@@ -13,10 +13,10 @@ namespace velto {
 /// Empty for a kind that is not supported.
 std::string remote_name(MountKind, std::string_view id);
 
-/// The text of rclone.conf, as `read_config_file` gives it, also while rclone is saving it.
-Result<std::string> read_rclone_config(Context const&, std::string const& path);
+/// Each section's name, and the type that it gives its remote: empty where it gives none.
+using RemoteTypes = std::map<std::string, std::string, std::less<>>;
+Result<RemoteTypes> read_rclone_remote_types(Context const&, std::string const& path);
 
-Result<std::set<std::string>> read_rclone_remote_names(Context const&, std::string const& path);
 Result<std::optional<IniSection>> read_remote(Context const&, MountKind, std::string_view id);
 Result<bool> remote_exists(Context const&, MountKind, std::string_view id);
 
