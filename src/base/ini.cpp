@@ -59,6 +59,13 @@ std::optional<std::string_view> ini_section_name(std::string_view line)
     return line.substr(1, line.size() - 2);
 }
 
+bool survives_rclone_save(std::string_view value)
+{
+    if (value.contains('`'))
+        return value.contains('"');
+    return value.size() < 6 || !value.starts_with(R"(""")");
+}
+
 std::vector<IniSection> parse_ini(std::string_view text)
 {
     std::vector<IniSection> sections;

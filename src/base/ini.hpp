@@ -31,6 +31,12 @@ using IniValues = std::vector<std::pair<std::string_view, std::string>>;
 /// otherwise take it apart, and it must hold no line break.
 std::string with_ini_values(std::string_view text, std::string_view section, IniValues const&);
 
+/// Whether rclone reads the value back as it is once it has saved the file itself. Its writer puts a value that holds
+/// a "`" in "\"", or in three "\"" where it holds a "\"" too, and writes every other one as it is; its reader keeps
+/// a "\"" but takes a value of six or more characters that begins with three "\"" to end with the last three. So a
+/// "`" without a "\"" comes back in quotes, and such a value cut short, or as a line that fails the whole file.
+bool survives_rclone_save(std::string_view value);
+
 /// The text without the sections of this name, and without the blank lines before them where nothing else follows.
 std::string without_ini_section(std::string_view text, std::string_view section);
 

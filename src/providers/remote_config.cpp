@@ -1,9 +1,12 @@
 #include "providers/remote_config.hpp"
 
 #include "base/ini.hpp"
+#include "base/scope_exit.hpp"
 #include "base/shell_quote.hpp"
 #include "base/text.hpp"
+#include "platform/files.hpp"
 #include "profiles/config_dir.hpp"
+#include "profiles/rclone_config.hpp"
 #include "profiles/remote_names.hpp"
 
 #include <algorithm>
@@ -84,16 +87,22 @@ bool is_encrypted(std::string_view config)
     return false;
 }
 
-/// Changes the file under the lock that every change of it holds, and keeps the lines that the change is not about.
-template<typename Change>
-Result<> change_config(Context const& context, std::string const& config_path, Change const& change)
+/// The remote's section, the first of its name.
+std::optional<IniSection> section_named(std::string_view config, std::string const& name)
 {
-    auto const lock = TRY(lock_profiles(context));
-    auto const config = TRY(read_rclone_config(context, config_path));
-    if (is_encrypted(config))
-        return failure(
-            "Failed to write '{}': {}", config_path, "it is encrypted, and Velto can only add to an unencrypted one");
-    return write_config_file(context, config_path, change(config));
+    for (auto& section : parse_ini(config)) {
+        if (section.name == name)
+            return std::move(section);
+    }
+    return std::nullopt;
+}
+
+/// rclone's words name the copy that it changed, which the user knows as the file itself.
+CommandOutcome naming_the_file(CommandOutcome outcome, std::string const& copy_path, std::string const& config_path)
+{
+    outcome.standard_output = replace_all(outcome.standard_output, copy_path, config_path);
+    outcome.standard_error = replace_all(outcome.standard_error, copy_path, config_path);
+    return outcome;
 }
 
 Result<> run_delete(Context const& context, MountKind kind, std::string_view id)
@@ -118,6 +127,9 @@ Result<> check_remote_parameters(RemoteParameters const& parameters)
         if (std::ranges::any_of(value, is_control))
             return failure("The field '{}' must not contain line breaks or other control characters.",
                 field.empty() ? key : field);
+        if (!survives_rclone_save(value))
+            return failure(
+                "The field '{}' holds quotes or backticks that rclone cannot read back.", field.empty() ? key : field);
     }
     return {};
 }
@@ -143,15 +155,24 @@ Result<DisplayedRun> save_remote(
     for (auto const& parameter : parameters)
         secrets.add_parameter(parameter.key, parameter.value);
 
+    auto const lock = TRY(lock_profiles(context));
+    auto const config = TRY(read_rclone_config(context, config_path));
+    if (is_encrypted(config))
+        return failure(
+            "Failed to write '{}': {}", config_path, "it is encrypted, and Velto can only add to an unencrypted one");
+
+    // rclone changes a copy of the file, which takes the file's place only once rclone has finished the remote and can
+    // read the copy back. So a failure, or a connect that is killed, leaves the file as it was, and no half-made
+    // remote is ever in it.
+    auto const remote = remote_name(profile.kind, profile.id);
+    auto draft = config;
+    auto stored = section_named(config, remote);
     // Five kinds share one remote name, and an update cannot change a remote's type.
-    auto stored = TRY(read_remote(context, profile.kind, profile.id));
     if (stored && stored->value("type") != kind.remote_type) {
-        if (auto const deleted = run_delete(context, profile.kind, profile.id); !deleted)
-            return Failure(secrets.mask(deleted.error()));
+        draft = without_ini_section(draft, remote);
         stored.reset();
     }
 
-    auto const remote = remote_name(profile.kind, profile.id);
     auto pairs = config_pairs(parameters, stored);
     std::string_view const verb = stored ? "update" : "create";
     auto const displayed = config_line(verb, remote, kind.remote_type, pairs.displayed, config_path);
@@ -162,27 +183,33 @@ Result<DisplayedRun> save_remote(
     if (writes_first) {
         if (!stored)
             pairs.written.insert(pairs.written.begin(), { "type", std::string(kind.remote_type) });
-        TRY(change_config(context, config_path,
-            [&](std::string_view config) { return with_ini_values(config, remote, pairs.written); }));
+        draft = with_ini_values(draft, remote, pairs.written);
     }
+    auto const copy_path = config_path + ".change";
+    ScopeExit const remove_copy([&] { std::ignore = platform::remove_file(copy_path); });
+    TRY(write_config_file(context, copy_path, draft));
+
     auto const arguments
-        = config_line(writes_first ? "update" : verb, remote, kind.remote_type, pairs.arguments, config_path);
-    auto const run = run_command(context, arguments, context.limits.rclone_call);
-    // Half a remote would count as connected, and never mount. An rclone that cannot start cannot delete it either.
-    if (!run && writes_first && !stored) {
-        std::ignore = change_config(
-            context, config_path, [&](std::string_view config) { return without_ini_section(config, remote); });
+        = config_line(writes_first ? "update" : verb, remote, kind.remote_type, pairs.arguments, copy_path);
+    auto outcome = TRY(run_command(context, arguments, context.limits.rclone_call));
+    if (outcome.success()) {
+        // rclone writes some values in a form that it cannot read back, and then reads no remote of the file.
+        auto const check
+            = TRY(run_command(context, { "config", "dump", "--config", copy_path }, context.limits.rclone_call));
+        if (!check.success())
+            outcome = {
+                .standard_output = outcome.standard_output, .standard_error = check.standard_error, .code = check.code
+            };
     }
-    auto const outcome = TRY(run);
 
     // rclone may have renewed the token meanwhile.
-    secrets.add(read_remote(context, profile.kind, profile.id).value_or(std::nullopt));
+    auto const changed = TRY(read_config_file(copy_path));
+    secrets.add(section_named(changed, remote));
+    if (outcome.success())
+        TRY(write_config_file(context, config_path, changed));
 
-    // Nor one that rclone could not finish.
-    if (!outcome.success() && !stored)
-        std::ignore = run_delete(context, profile.kind, profile.id);
-
-    return DisplayedRun { join_shell_command("rclone", displayed), secrets.mask(outcome) };
+    return DisplayedRun { join_shell_command("rclone", displayed),
+        secrets.mask(naming_the_file(outcome, copy_path, config_path)) };
 }
 
 Result<> delete_remote(Context const& context, MountKind kind, std::string_view id)

@@ -39,7 +39,14 @@ export interface DriverOptions {
   command?: string[];
   env?: NodeJS.ProcessEnv;
   /** In milliseconds. */
-  timeLimits?: { rcloneCall?: number; consent?: number; mount?: number; uploads?: number; lock?: number };
+  timeLimits?: {
+    rcloneCall?: number;
+    consent?: number;
+    mount?: number;
+    uploads?: number;
+    lock?: number;
+    configSave?: number;
+  };
 }
 
 export const driverPath = (build = 'linux') => join(projectRoot, 'build', build, 'velto-driver');
