@@ -78,6 +78,15 @@ std::vector<IniSection> parse_ini(std::string_view text)
     return sections;
 }
 
+std::optional<IniSection> find_ini_section(std::string_view text, std::string_view name)
+{
+    for (auto& section : parse_ini(text)) {
+        if (section.name == name)
+            return std::move(section);
+    }
+    return std::nullopt;
+}
+
 std::string with_ini_values(std::string_view text, std::string_view section, IniValues const& values)
 {
     // A file that rclone wrote on Windows has its line breaks.

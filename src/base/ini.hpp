@@ -23,6 +23,9 @@ std::optional<std::string_view> ini_section_name(std::string_view line);
 /// The sections in file order, also those of the same name. Of a repeated key the last value counts.
 std::vector<IniSection> parse_ini(std::string_view);
 
+/// The first section of this name.
+std::optional<IniSection> find_ini_section(std::string_view text, std::string_view name);
+
 using IniValues = std::vector<std::pair<std::string_view, std::string>>;
 
 /// The text with these values set in the section of this name: in place where it has the key already, at the

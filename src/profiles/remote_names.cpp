@@ -53,12 +53,7 @@ Result<RemoteTypes> read_rclone_remote_types(Context const& context, std::string
 Result<std::optional<IniSection>> read_remote(Context const& context, MountKind kind, std::string_view id)
 {
     auto const path = TRY(rclone_config_path(context));
-    auto const name = remote_name(kind, id);
-    for (auto& section : parse_ini(TRY(read_rclone_config(context, path)))) {
-        if (section.name == name)
-            return std::move(section);
-    }
-    return std::nullopt;
+    return find_ini_section(TRY(read_rclone_config(context, path)), remote_name(kind, id));
 }
 
 Result<bool> remote_exists(Context const& context, MountKind kind, std::string_view id)

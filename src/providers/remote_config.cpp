@@ -5,6 +5,7 @@
 #include "base/shell_quote.hpp"
 #include "base/text.hpp"
 #include "platform/files.hpp"
+#include "platform/read_file.hpp"
 #include "profiles/config_dir.hpp"
 #include "profiles/rclone_config.hpp"
 #include "profiles/remote_names.hpp"
@@ -87,16 +88,6 @@ bool is_encrypted(std::string_view config)
     return false;
 }
 
-/// The remote's section, the first of its name.
-std::optional<IniSection> section_named(std::string_view config, std::string const& name)
-{
-    for (auto& section : parse_ini(config)) {
-        if (section.name == name)
-            return std::move(section);
-    }
-    return std::nullopt;
-}
-
 /// rclone's words name the copy that it changed, which the user knows as the file itself.
 CommandOutcome naming_the_file(CommandOutcome outcome, std::string const& copy_path, std::string const& config_path)
 {
@@ -166,7 +157,7 @@ Result<DisplayedRun> save_remote(
     // remote is ever in it.
     auto const remote = remote_name(profile.kind, profile.id);
     auto draft = config;
-    auto stored = section_named(config, remote);
+    auto stored = find_ini_section(config, remote);
     // Five kinds share one remote name, and an update cannot change a remote's type.
     if (stored && stored->value("type") != kind.remote_type) {
         draft = without_ini_section(draft, remote);
@@ -202,11 +193,15 @@ Result<DisplayedRun> save_remote(
             };
     }
 
-    // rclone may have renewed the token meanwhile.
-    auto const changed = TRY(read_config_file(copy_path));
-    secrets.add(section_named(changed, remote));
-    if (outcome.success())
-        TRY(write_config_file(context, config_path, changed));
+    // rclone may have renewed the token meanwhile. A copy that is not there is no remote at all, not an empty file.
+    auto const changed = platform::read_text_file(copy_path).or_explain("Failed to read '{}': {}", copy_path);
+    if (changed)
+        secrets.add(find_ini_section(*changed, remote));
+    if (outcome.success()) {
+        if (!changed)
+            return Failure(changed.error());
+        TRY(write_config_file(context, config_path, *changed));
+    }
 
     return DisplayedRun { join_shell_command("rclone", displayed),
         secrets.mask(naming_the_file(outcome, copy_path, config_path)) };
