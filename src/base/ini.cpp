@@ -59,6 +59,13 @@ std::optional<std::string_view> ini_section_name(std::string_view line)
     return line.substr(1, line.size() - 2);
 }
 
+bool survives_rclone_save(std::string_view value)
+{
+    if (value.contains('`'))
+        return value.contains('"');
+    return value.size() < 6 || !value.starts_with(R"(""")");
+}
+
 std::vector<IniSection> parse_ini(std::string_view text)
 {
     std::vector<IniSection> sections;
@@ -69,6 +76,15 @@ std::vector<IniSection> parse_ini(std::string_view text)
             sections.back().values[std::string(trim(entry->first))] = trim(entry->second);
     }
     return sections;
+}
+
+std::optional<IniSection> find_ini_section(std::string_view text, std::string_view name)
+{
+    for (auto& section : parse_ini(text)) {
+        if (section.name == name)
+            return std::move(section);
+    }
+    return std::nullopt;
 }
 
 std::string with_ini_values(std::string_view text, std::string_view section, IniValues const& values)

@@ -23,6 +23,9 @@ std::optional<std::string_view> ini_section_name(std::string_view line);
 /// The sections in file order, also those of the same name. Of a repeated key the last value counts.
 std::vector<IniSection> parse_ini(std::string_view);
 
+/// The first section of this name.
+std::optional<IniSection> find_ini_section(std::string_view text, std::string_view name);
+
 using IniValues = std::vector<std::pair<std::string_view, std::string>>;
 
 /// The text with these values set in the section of this name: in place where it has the key already, at the
@@ -30,6 +33,12 @@ using IniValues = std::vector<std::pair<std::string_view, std::string>>;
 /// other line stays as it was, line breaks and comments included. A value is quoted where rclone's reader would
 /// otherwise take it apart, and it must hold no line break.
 std::string with_ini_values(std::string_view text, std::string_view section, IniValues const&);
+
+/// Whether rclone reads the value back as it is once it has saved the file itself. Its writer puts a value that holds
+/// a "`" in "\"", or in three "\"" where it holds a "\"" too, and writes every other one as it is; its reader keeps
+/// a "\"" but takes a value of six or more characters that begins with three "\"" to end with the last three. So a
+/// "`" without a "\"" comes back in quotes, and such a value cut short, or as a line that fails the whole file.
+bool survives_rclone_save(std::string_view value);
 
 /// The text without the sections of this name, and without the blank lines before them where nothing else follows.
 std::string without_ini_section(std::string_view text, std::string_view section);

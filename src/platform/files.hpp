@@ -23,6 +23,7 @@ enum class FileKind { Regular, Directory, Other };
 struct FileInfo {
     FileKind kind;
     std::chrono::nanoseconds modified; ///< Since 1970.
+    std::chrono::nanoseconds changed; ///< Since 1970: the last change of the content, or of the name, as by a move.
 };
 
 /// Follows links.

@@ -3,11 +3,10 @@
 #include "base/text.hpp"
 #include "profiles/config_dir.hpp"
 #include "profiles/kinds.hpp"
+#include "profiles/rclone_config.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include <set>
 
 namespace velto {
 
@@ -48,54 +47,30 @@ std::vector<MountKind> kinds_of_deleted_remotes(std::string_view id, Profiles co
     return kinds;
 }
 
-Result<std::string> read_rclone_config(Context const& context, std::string const& path)
+Result<RemoteTypes> read_rclone_remote_types(Context const& context, std::string const& path)
 {
-    // rclone saves the file by moving the old one aside to "<name>.old" and its new one into place, so for a moment
-    // there is none. A reader that looks then waits for the new one, rather than see no remotes at all. An rclone that
-    // was killed in that moment leaves only the old one, which holds the remotes as they were: that is read then, and
-    // the wait is not made again until there is a file. A change written from it keeps them.
-    using namespace std::chrono_literals;
-    static std::atomic<bool> is_save_abandoned = false;
-    auto const old_path = path + ".old";
-    auto const deadline = std::chrono::steady_clock::now() + context.limits.config_save;
-    for (;;) {
-        auto text = read_config_file(path);
-        if (!text)
-            text = read_config_file(path); // It may have been put in place between the reading and the look for it.
-        bool const is_being_saved = (!text || text->empty()) && platform::is_missing(path)
-            && platform::exists_as(platform::FileKind::Regular, old_path);
-        if (!is_being_saved) {
-            is_save_abandoned = false;
-            return text;
-        }
-        if (is_save_abandoned || std::chrono::steady_clock::now() >= deadline) {
-            is_save_abandoned = true;
-            return read_config_file(old_path);
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-}
-
-Result<std::set<std::string>> read_rclone_remote_names(Context const& context, std::string const& path)
-{
+    // Every dashboard reads this, so only the lines that name a section or a type are taken apart.
     auto const text = TRY(read_rclone_config(context, path));
-    std::set<std::string> names;
+    RemoteTypes types;
+    std::string* type = nullptr;
     for (auto const line : split_lines(text)) {
-        if (auto const name = ini_section_name(line))
-            names.emplace(*name);
+        if (auto const name = ini_section_name(line)) {
+            type = &types[std::string(*name)];
+            continue;
+        }
+        auto const entry = trim(line);
+        auto const end = entry.find_first_of("=:");
+        if (type != nullptr && entry.starts_with("type") && end != std::string_view::npos
+            && trim(entry.substr(0, end)) == "type")
+            *type = trim(entry.substr(end + 1));
     }
-    return names;
+    return types;
 }
 
 Result<std::optional<IniSection>> read_remote(Context const& context, MountKind kind, std::string_view id)
 {
     auto const path = TRY(rclone_config_path(context));
-    auto const name = remote_name(kind, id);
-    for (auto& section : parse_ini(TRY(read_rclone_config(context, path)))) {
-        if (section.name == name)
-            return std::move(section);
-    }
-    return std::nullopt;
+    return find_ini_section(TRY(read_rclone_config(context, path)), remote_name(kind, id));
 }
 
 Result<bool> remote_exists(Context const& context, MountKind kind, std::string_view id)

@@ -4,8 +4,8 @@
 #include "base/ini.hpp"
 #include "profiles/profile.hpp"
 
+#include <map>
 #include <optional>
-#include <set>
 #include <vector>
 
 // Each profile is backed by one section of the application's rclone.conf, named after the profile's id.
@@ -14,15 +14,15 @@ namespace velto {
 /// Empty for a kind that is not supported.
 std::string remote_name(MountKind, std::string_view id);
 
-/// The text of rclone.conf, as `read_config_file` gives it, also while rclone is saving it.
-Result<std::string> read_rclone_config(Context const&, std::string const& path);
+/// Each section's name, and the type that it gives its remote: empty where it gives none.
+using RemoteTypes = std::map<std::string, std::string, std::less<>>;
+Result<RemoteTypes> read_rclone_remote_types(Context const&, std::string const& path);
 
 /// The kinds whose remotes go when the profile with the id is deleted: a kind that it once had may have left its
 /// remote, with its keys or token. Each remote name counts once, for the first kind that gives it, and one that
 /// another profile's id also gives stays.
 std::vector<MountKind> kinds_of_deleted_remotes(std::string_view id, Profiles const& others);
 
-Result<std::set<std::string>> read_rclone_remote_names(Context const&, std::string const& path);
 Result<std::optional<IniSection>> read_remote(Context const&, MountKind, std::string_view id);
 Result<bool> remote_exists(Context const&, MountKind, std::string_view id);
 

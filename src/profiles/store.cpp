@@ -30,9 +30,13 @@ Result<Profiles> read_profiles(Context const& context)
     sort_profiles(profiles);
 
     auto const rclone_config = TRY(rclone_config_path(context));
-    auto const remotes = TRY(read_rclone_remote_names(context, rclone_config));
-    for (auto& profile : profiles)
-        set_connected(profile, remotes.contains(remote_name(profile.kind, profile.id)));
+    auto const remotes = TRY(read_rclone_remote_types(context, rclone_config));
+    for (auto& profile : profiles) {
+        // Five kinds share one remote name, and a connect that fails keeps the remote of the kind before.
+        auto const remote = remotes.find(remote_name(profile.kind, profile.id));
+        auto const kind = supported_kind(profile.kind);
+        set_connected(profile, kind && remote != remotes.end() && remote->second == kind->remote_type);
+    }
     return profiles;
 }
 

@@ -1,9 +1,13 @@
 #include "providers/remote_config.hpp"
 
 #include "base/ini.hpp"
+#include "base/scope_exit.hpp"
 #include "base/shell_quote.hpp"
 #include "base/text.hpp"
+#include "platform/files.hpp"
+#include "platform/read_file.hpp"
 #include "profiles/config_dir.hpp"
+#include "profiles/rclone_config.hpp"
 #include "profiles/remote_names.hpp"
 
 #include <algorithm>
@@ -84,16 +88,12 @@ bool is_encrypted(std::string_view config)
     return false;
 }
 
-/// Changes the file under the lock that every change of it holds, and keeps the lines that the change is not about.
-template<typename Change>
-Result<> change_config(Context const& context, std::string const& config_path, Change const& change)
+/// rclone's words name the copy that it changed, which the user knows as the file itself.
+CommandOutcome naming_the_file(CommandOutcome outcome, std::string const& copy_path, std::string const& config_path)
 {
-    auto const lock = TRY(lock_profiles(context));
-    auto const config = TRY(read_rclone_config(context, config_path));
-    if (is_encrypted(config))
-        return failure(
-            "Failed to write '{}': {}", config_path, "it is encrypted, and Velto can only add to an unencrypted one");
-    return write_config_file(context, config_path, change(config));
+    outcome.standard_output = replace_all(outcome.standard_output, copy_path, config_path);
+    outcome.standard_error = replace_all(outcome.standard_error, copy_path, config_path);
+    return outcome;
 }
 
 Result<> run_delete(Context const& context, MountKind kind, std::string_view id)
@@ -118,6 +118,9 @@ Result<> check_remote_parameters(RemoteParameters const& parameters)
         if (std::ranges::any_of(value, is_control))
             return failure("The field '{}' must not contain line breaks or other control characters.",
                 field.empty() ? key : field);
+        if (!survives_rclone_save(value))
+            return failure(
+                "The field '{}' holds quotes or backticks that rclone cannot read back.", field.empty() ? key : field);
     }
     return {};
 }
@@ -143,15 +146,24 @@ Result<DisplayedRun> save_remote(
     for (auto const& parameter : parameters)
         secrets.add_parameter(parameter.key, parameter.value);
 
+    auto const lock = TRY(lock_profiles(context));
+    auto const config = TRY(read_rclone_config(context, config_path));
+    if (is_encrypted(config))
+        return failure(
+            "Failed to write '{}': {}", config_path, "it is encrypted, and Velto can only add to an unencrypted one");
+
+    // rclone changes a copy of the file, which takes the file's place only once rclone has finished the remote and can
+    // read the copy back. So a failure, or a connect that is killed, leaves the file as it was, and no half-made
+    // remote is ever in it.
+    auto const remote = remote_name(profile.kind, profile.id);
+    auto draft = config;
+    auto stored = find_ini_section(config, remote);
     // Five kinds share one remote name, and an update cannot change a remote's type.
-    auto stored = TRY(read_remote(context, profile.kind, profile.id));
     if (stored && stored->value("type") != kind.remote_type) {
-        if (auto const deleted = run_delete(context, profile.kind, profile.id); !deleted)
-            return Failure(secrets.mask(deleted.error()));
+        draft = without_ini_section(draft, remote);
         stored.reset();
     }
 
-    auto const remote = remote_name(profile.kind, profile.id);
     auto pairs = config_pairs(parameters, stored);
     std::string_view const verb = stored ? "update" : "create";
     auto const displayed = config_line(verb, remote, kind.remote_type, pairs.displayed, config_path);
@@ -162,27 +174,37 @@ Result<DisplayedRun> save_remote(
     if (writes_first) {
         if (!stored)
             pairs.written.insert(pairs.written.begin(), { "type", std::string(kind.remote_type) });
-        TRY(change_config(context, config_path,
-            [&](std::string_view config) { return with_ini_values(config, remote, pairs.written); }));
+        draft = with_ini_values(draft, remote, pairs.written);
     }
+    auto const copy_path = config_path + ".change";
+    ScopeExit const remove_copy([&] { std::ignore = platform::remove_file(copy_path); });
+    TRY(write_config_file(context, copy_path, draft));
+
     auto const arguments
-        = config_line(writes_first ? "update" : verb, remote, kind.remote_type, pairs.arguments, config_path);
-    auto const run = run_command(context, arguments, context.limits.rclone_call);
-    // Half a remote would count as connected, and never mount. An rclone that cannot start cannot delete it either.
-    if (!run && writes_first && !stored) {
-        std::ignore = change_config(
-            context, config_path, [&](std::string_view config) { return without_ini_section(config, remote); });
+        = config_line(writes_first ? "update" : verb, remote, kind.remote_type, pairs.arguments, copy_path);
+    auto outcome = TRY(run_command(context, arguments, context.limits.rclone_call));
+    if (outcome.success()) {
+        // rclone writes some values in a form that it cannot read back, and then reads no remote of the file.
+        auto const check
+            = TRY(run_command(context, { "config", "dump", "--config", copy_path }, context.limits.rclone_call));
+        if (!check.success())
+            outcome = {
+                .standard_output = outcome.standard_output, .standard_error = check.standard_error, .code = check.code
+            };
     }
-    auto const outcome = TRY(run);
 
-    // rclone may have renewed the token meanwhile.
-    secrets.add(read_remote(context, profile.kind, profile.id).value_or(std::nullopt));
+    // rclone may have renewed the token meanwhile. A copy that is not there is no remote at all, not an empty file.
+    auto const changed = platform::read_text_file(copy_path).or_explain("Failed to read '{}': {}", copy_path);
+    if (changed)
+        secrets.add(find_ini_section(*changed, remote));
+    if (outcome.success()) {
+        if (!changed)
+            return Failure(changed.error());
+        TRY(write_config_file(context, config_path, *changed));
+    }
 
-    // Nor one that rclone could not finish.
-    if (!outcome.success() && !stored)
-        std::ignore = run_delete(context, profile.kind, profile.id);
-
-    return DisplayedRun { join_shell_command("rclone", displayed), secrets.mask(outcome) };
+    return DisplayedRun { join_shell_command("rclone", displayed),
+        secrets.mask(naming_the_file(outcome, copy_path, config_path)) };
 }
 
 Result<> delete_remote(Context const& context, MountKind kind, std::string_view id)

@@ -7,17 +7,17 @@
 // The application's rclone.conf. `rclone config` writes it, except for the secrets of a remote, which we write into it
 // first, so that no command line shows them. Each run writes the whole file, so two at once, of this process or
 // another, would lose one's change: every change holds the lock of the profiles, `lock_profiles`, from the first read
-// of the file to the end of the last run.
+// of the file to the end of the last run, or to the write of the copy that the runs changed.
 namespace velto {
 
-/// Refuses a value that could write further lines into the file.
+/// Refuses a value that could write further lines into the file, or that rclone would not read back as it is.
 Result<> check_remote_parameters(RemoteParameters const&);
 
 /// The secrets that the profile would give its remote, and those that the remote has now.
 Secrets secrets_of(Context const&, MountProfile const&);
 
 /// Creates or updates the profile's remote, so that it has these parameters and no others of its kind. The caller
-/// holds the lock of the profiles.
+/// holds the lock of the profiles. Unless rclone succeeds, the file is left as it was.
 Result<DisplayedRun> save_remote(Context const&, MountProfile const&, RemoteParameters const&);
 
 /// Succeeds at once when there is no such remote. It takes the lock of the profiles.

@@ -79,7 +79,7 @@ TEST_F(Commands, RefuseWithTheSentenceThatThePageKnows)
     std::string const stored = R"([{"id":"smb","kind":"smb"}, {"id":"s3","kind":"s3","target":"X:","s3Bucket":"b"},
         {"id":"bare","kind":"s3","target":"Y:"}])";
     write(config("profiles.json"), stored);
-    write(config("rclone.conf"), "[tessaro-bare]");
+    write(config("rclone.conf"), "[tessaro-bare]\ntype = s3");
 
     for (auto const& [line, sentence] :
         Cases {

@@ -75,6 +75,8 @@ export class WindowsPrograms {
     if (run.program.endsWith('net.exe')) return this.net(run);
     if (run.args[0] === 'mount') return this.mount(run);
     if (run.args[0] === 'rc') return this.rc(run);
+    // It reads the file back, and prints its remotes, which no test needs.
+    if (run.args[1] === 'dump') return run.exit(0, { stdout: '{}\r\n' });
     return this.createRemote(run);
   }
 

@@ -260,9 +260,11 @@ test('rclone.exe in the bin folder comes before one on PATH, and one in the work
   machine.install('velto-puppet.exe', own);
   await connectAndMount('second', 'Y:');
   const started = programs.runs.map(({ program }) => program);
-  // Connect, connect, mount and the mount's first reading of the storage.
+  // Connect and its reading back twice, mount and the mount's first reading of the storage.
   expect(started.filter((path) => path.endsWith('rclone.exe'))).toEqual([
     'C:\\Tools\\rclone.exe',
+    'C:\\Tools\\rclone.exe',
+    own,
     own,
     own,
     own,

@@ -33,12 +33,16 @@ TEST_F(Store, WritesAPrettyListAndReadsBlankAsEmpty)
 
 TEST_F(Store, DerivesTheConnectedFlagsFromTheRemotes)
 {
-    write(config("rclone.conf"), "\t[tessaro-a] \r\ntype = s3\n[ tessaro-b ]\n# [velto-c]\n[tessaro-c]\n[tessaro-d]");
+    // Five kinds share one remote name, so the remote's type must be the kind's.
+    write(config("rclone.conf"),
+        "\t[tessaro-a] \r\n type= sftp \r\n[ tessaro-b ]\n# [velto-c]\n[tessaro-c]\n[tessaro-d]\n"
+        "[tessaro-e]\ntype = s3\n[tessaro-f]\n#type = sftp\ntypes = sftp\n");
     write(config("profiles.json"), R"([{"id":"d","kind":"smb","s3Connected":true}, {"id":"c","kind":"velto"},
-        {"id":"b","kind":"s3","s3Connected":true}, {"id":"A","kind":"sftp","s3Connected":true,"x":1,"x":[2]}])");
+        {"id":"b","kind":"s3","s3Connected":true}, {"id":"A","kind":"sftp","s3Connected":true,"x":1,"x":[2]},
+        {"id":"e","kind":"sftp"}, {"id":"f","kind":"sftp"}])");
 
     auto const profiles = read_profiles(context).value();
-    ASSERT_EQ(profiles.size(), 4);
+    ASSERT_EQ(profiles.size(), 6);
     for (auto const& profile : profiles) {
         EXPECT_EQ(is_connected(profile), profile.id == "A") << profile.id;
         EXPECT_FALSE(profile.s3_connected) << profile.id;
@@ -63,12 +67,15 @@ TEST_F(Store, SeesTheRemotesWhileRcloneSavesThem)
     EXPECT_TRUE(is_connected(profiles->at(0)));
     EXPECT_TRUE(is_connected(profiles->at(1)));
 
-    // An rclone that was killed in between leaves only the old file, with the remotes as they were.
-    context.limits.config_save = std::chrono::milliseconds(50);
-    ASSERT_TRUE(platform::remove_file(path(config("rclone.conf"))));
-    auto const left = read_profiles(context).value();
-    EXPECT_TRUE(is_connected(left.at(0)));
-    EXPECT_FALSE(is_connected(left.at(1)));
+    // An rclone that was killed in between leaves only the old file, and so does a user who removes the file. Once a
+    // save would have ended, it counts for nothing: a change written from it would bring back remotes deleted since.
+    context.limits.config_save = std::chrono::milliseconds(100);
+    std::filesystem::rename(standard_path(path(config("rclone.conf"))), standard_path(path(config("rclone.conf.old"))));
+    for (auto const* moment : { "just moved", "moved long ago" }) {
+        auto const left = read_profiles(context).value();
+        for (auto const& profile : left)
+            EXPECT_FALSE(is_connected(profile)) << moment << ' ' << profile.id;
+    }
 }
 
 TEST_F(Store, DoesNotTakeAFileThatCannotBeReadForAnEmptyOne)

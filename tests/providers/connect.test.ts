@@ -1,5 +1,5 @@
 import { spawnSync } from 'node:child_process';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect } from 'vitest';
 import { isPending, test } from '../support/fixtures';
@@ -78,6 +78,95 @@ describe('a connect with keys', () => {
       /^Failed to execute 'rclone': .+ including: \/nowhere$/,
     );
     expect((await app.call('load_dashboard')).profiles).toMatchObject([{ s3Connected: false }]);
+  });
+});
+
+describe('a value in rclone.conf', () => {
+  test('that rclone cannot read back once it has saved the file is refused, and any other comes back whole', async ({
+    user,
+  }) => {
+    const app = user.start();
+    const dump = () =>
+      JSON.parse(
+        spawnSync('rclone', ['config', 'dump', '--config', `${user.configDir}/rclone.conf`], {
+          encoding: 'utf8',
+        }).stdout,
+      );
+    const other = await user.draft({ ...keys, id: 'other' });
+    await app.call('connect_s3', { profile: other });
+    const before = user.readConfig('rclone.conf');
+
+    for (const [kind, key, field, value] of [
+      ['s3', 's3SecretAccessKey', 'S3 secret access key', '"""S3SECRET'],
+      ['s3', 's3SecretAccessKey', 'S3 secret access key', 'with`backtick'],
+      ['s3', 's3Endpoint', 'S3 endpoint', '"""http://x.example'],
+      ['sftp', 'sftpHost', 'SFTP host', '"""host.example'],
+      ['sftp', 'sftpUser', 'SFTP user', '`me`'],
+    ]) {
+      const profile = await user.draft({ ...keys, kind, sftpHost: 'h', [key]: value });
+      await expect(app.call(`connect_${kind}`, { profile })).rejects.toThrow(
+        `The field '${field}' holds quotes or backticks that rclone cannot read back.`,
+      );
+    }
+    expect(user.readConfig('rclone.conf')).toBe(before);
+
+    // Two saves, by rclone alone, write each of these so that it reads back the same.
+    const profile = await user.draft(keys);
+    for (const value of ['"""ab', '"""a"', '"quoted"', 'a"b`c', '`"x', '#a ;b', 'x"""y']) {
+      const { action } = await app.call('connect_s3', { profile: { ...profile, s3SecretAccessKey: value } });
+      expect(action).toMatchObject({ success: true });
+      await app.call('connect_s3', { profile: other });
+      expect(dump()[`tessaro-${profile.id}`].secret_access_key).toBe(value);
+    }
+  });
+
+  test.for([
+    { step: 'an update', fails: 'config update', connected: { s3Connected: true } },
+    { step: 'a change of kind', fails: 'config create', connected: { sftpConnected: false } },
+    { step: 'a new remote', fails: 'config update', connected: { s3Connected: false } },
+    { step: 'the read-back', fails: 'config dump', connected: { s3Connected: true } },
+  ])('leaves rclone.conf as it was when $step fails', async ({ step, fails, connected }, { user }) => {
+    const real = spawnSync('sh', ['-c', 'command -v rclone'], { encoding: 'utf8' }).stdout.trim();
+    // rclone does its work, and then fails, once the test asks for it.
+    user.script(
+      'rclone',
+      `if [ -e "$HOME/fail" ] && [ "$1 $2" = '${fails}' ]; then '${real}' "$@"; echo refused >&2; exit 1; fi\n` +
+        `exec '${real}' "$@"`,
+    );
+    const app = user.start();
+    const other = await user.draft({ ...keys, id: 'other', s3SecretAccessKey: 'OTHER-SECRET' });
+    const profile = await user.draft({ ...keys, s3Endpoint: 'http://old.example' });
+    await app.call('connect_s3', { profile: other });
+    if (step !== 'a new remote') await app.call('connect_s3', { profile });
+    const before = user.readConfig('rclone.conf');
+
+    user.write('fail', '');
+    const changed =
+      step === 'a change of kind'
+        ? { ...profile, kind: 'sftp', sftpHost: 'h' }
+        : { ...profile, s3SecretAccessKey: 'NEW-SECRET', s3Endpoint: 'http://new.example' };
+    const { action, profiles } = await app.call(`connect_${changed.kind}`, { profile: changed });
+    expect(action).toMatchObject({ success: false, stderr: expect.stringContaining('refused') });
+    expect(action!.message).toMatch(/remote setup failed for 'Photos'\.$/);
+    expect(user.readConfig('rclone.conf')).toBe(before);
+    expect(profiles.find(({ id }) => id === profile.id)).toMatchObject(connected);
+    expect(readdirSync(user.configDir).filter((name) => name.startsWith('rclone'))).toEqual(['rclone.conf']);
+  });
+
+  test('is never taken from a file that was moved aside longer ago than a save takes', async ({ user }) => {
+    const app = user.start({ timeLimits: { configSave: 100 } });
+    const deleted = 'velto-deleted';
+    user.write(
+      '.config/com.harnix.velto.desktop/rclone.conf.old',
+      `[${deleted}]\ntype = webdav\nurl = http://me:OLD-PASSWORD@127.0.0.1:1\n`,
+    );
+    await new Promise((resolve) => setTimeout(resolve, 300));
+
+    const { action, profiles } = await app.call('connect_s3', { profile: await user.draft(keys) });
+    expect(action).toMatchObject({ success: true });
+    expect(profiles).toMatchObject([{ s3Connected: true }]);
+    expect(user.readConfig('rclone.conf')).not.toMatch(/deleted|OLD-PASSWORD/);
+    expect(user.readConfig('rclone.conf.old')).toContain('OLD-PASSWORD');
   });
 });
 
@@ -243,7 +332,7 @@ describe("rclone's command lines", () => {
         const [report] = await Promise.all([app.act(command, { profile }), provider?.approve()]);
         for (const secret of secrets) expect(commandLines().join('\n')).not.toContain(secret);
         expect(commandLines()).toContainEqual(
-          expect.stringMatching(`^config update ${remote} .*--config ${config}$`),
+          expect.stringMatching(`^config update ${remote} .*--config ${config}\\.change$`),
         );
 
         if (stored.type === 'onedrive') {
@@ -253,7 +342,7 @@ describe("rclone's command lines", () => {
           });
           expect(report.stdout).toContain('Failed to query available drives');
           expect(commandLines()).toContain(
-            `config update ${remote} client_id my-app config_refresh_token false --config ${config}`,
+            `config update ${remote} client_id my-app config_refresh_token false --config ${config}.change`,
           );
         } else {
           expect(report.success).toBe(true);

@@ -37,8 +37,9 @@ TimeLimits time_limits()
 {
     auto const given = parse_json(platform::environment_variable("VELTO_TIME_LIMITS").value_or("")).value_or(Json());
     TimeLimits limits;
-    for (auto const& [name, limit] : { std::pair { "rcloneCall", &limits.rclone_call }, { "consent", &limits.consent },
-             { "mount", &limits.mount }, { "uploads", &limits.uploads }, { "lock", &limits.lock } }) {
+    for (auto const& [name, limit] :
+        { std::pair { "rcloneCall", &limits.rclone_call }, { "consent", &limits.consent }, { "mount", &limits.mount },
+            { "uploads", &limits.uploads }, { "lock", &limits.lock }, { "configSave", &limits.config_save } }) {
         if (given.contains(name))
             *limit = std::chrono::milliseconds(given[name].get<int>());
     }

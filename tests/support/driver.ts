@@ -42,7 +42,14 @@ export interface DriverOptions {
   /** The working folder, which is the sandbox's home unless it is given. */
   cwd?: string;
   /** In milliseconds. */
-  timeLimits?: { rcloneCall?: number; consent?: number; mount?: number; uploads?: number; lock?: number };
+  timeLimits?: {
+    rcloneCall?: number;
+    consent?: number;
+    mount?: number;
+    uploads?: number;
+    lock?: number;
+    configSave?: number;
+  };
 }
 
 export const driverPath = (build = 'linux') => join(projectRoot, 'build', build, 'velto-driver');

@@ -143,11 +143,13 @@ Result<FileInfo> inspect(std::string const& path)
     if (stat(TRY(to_system_text(path)), &status) != 0)
         return system_failure();
 
-    auto const modified
-        = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
-    if (S_ISDIR(status.st_mode))
-        return FileInfo { FileKind::Directory, modified };
-    return FileInfo { S_ISREG(status.st_mode) ? FileKind::Regular : FileKind::Other, modified };
+    auto const since_1970 = [](timespec const& time) {
+        return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+    };
+    auto const kind = S_ISDIR(status.st_mode) ? FileKind::Directory
+        : S_ISREG(status.st_mode)             ? FileKind::Regular
+                                              : FileKind::Other;
+    return FileInfo { kind, since_1970(status.st_mtim), since_1970(status.st_ctim) };
 }
 
 bool is_missing(std::string const& path)

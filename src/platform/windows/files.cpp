@@ -107,7 +107,13 @@ Result<FileInfo> inspect(std::string const& path)
     auto const kind = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? FileKind::Directory
         : is_disk_file(file.get())                                     ? FileKind::Regular
                                                                        : FileKind::Other;
-    return FileInfo { kind, since_1970(info.ftLastWriteTime) };
+    // Only the basic information has the time of the last change, which a move sets too.
+    FILE_BASIC_INFO basic {};
+    if (!GetFileInformationByHandleEx(file.get(), FileBasicInfo, &basic, sizeof basic))
+        return system_failure();
+    FILETIME const changed { .dwLowDateTime = static_cast<DWORD>(basic.ChangeTime.LowPart),
+        .dwHighDateTime = static_cast<DWORD>(basic.ChangeTime.HighPart) };
+    return FileInfo { kind, since_1970(info.ftLastWriteTime), since_1970(changed) };
 }
 
 bool is_missing(std::string const& path)

@@ -106,6 +106,10 @@ export const messagePatterns: [RegExp, TextKey][] = [
     'errors.fieldHasControlCharacters',
   ],
   [
+    /^The field '(?<field>.+)' holds quotes or backticks that rclone cannot read back\.$/,
+    'errors.fieldHasUnreadableQuotes',
+  ],
+  [
     /^Profile '(?<name>.+)' was not deleted: (?<count>.+) upload\(s\) are still waiting, so its mount stays to send them\.$/,
     'errors.deleteUploadsWaiting',
   ],

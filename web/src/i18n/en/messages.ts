@@ -145,6 +145,7 @@ export const messages = {
     sftpRemoteMissing: 'SFTP remote is missing from the app config. Reconnect SFTP first.',
     fieldHasControlCharacters:
       "The field '{{field}}' must not contain line breaks or other control characters.",
+    fieldHasUnreadableQuotes: "The field '{{field}}' holds quotes or backticks that rclone cannot read back.",
     vfsControlsNeedMount: 'Mount this profile before using VFS cache controls.',
     keepLocalPathRequired: 'Add at least one Keep Local path before prefetching.',
     keepLocalPathEmpty: 'Keep Local path is empty.',
