@@ -122,9 +122,10 @@ std::string complaint_in(Context const& context, MountProfile const& profile, st
     return last_complaint(secrets_of_remote(context, profile).mask(log));
 }
 
-/// The profile's `mount-*.lock` is held, so a login that is there already belongs to a mount that runs, if a program of this user's
-/// holds the port, and else to one that has gone without its login being forgotten, such as one whose rclone was
-/// killed. That one is never given to the new mount: whoever caught it once rclone had freed its port would get in.
+/// The profile's `mount-*.lock` is held, so a login that is there already belongs to a mount that runs, if a program of
+/// this user's holds the port, and else to one that has gone without its login being forgotten, such as one whose
+/// rclone was killed. That one is never given to the new mount: whoever caught it once rclone had freed its port would
+/// get in.
 Result<RcCredentials> make_mount_login(Context const& context, MountProfile const& profile)
 {
     if (auto made = TRY(create_mount_login(context, profile)))
