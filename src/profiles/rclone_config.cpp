@@ -33,9 +33,12 @@ Result<std::string> read_rclone_config(Context const& context, std::string const
     auto const old_path = path + ".old";
     for (;;) {
         auto text = read_config_file(path);
-        if (!text)
-            text = read_config_file(path); // It may have been put in place between the reading and the look for it.
-        if ((text && !text->empty()) || !platform::is_missing(path) || !is_being_saved(context, old_path))
+        if (text && !text->empty())
+            return text;
+        // Nothing read may be a file that was not there then, but has been put in place since: read what is there now.
+        if (!platform::is_missing(path))
+            return read_config_file(path);
+        if (!is_being_saved(context, old_path))
             return text;
         std::this_thread::sleep_for(2ms);
     }
