@@ -104,17 +104,20 @@ Result<std::optional<MountingLock>> lock_mounting(Context const& context, std::s
 
 void remove_mount_files(Context const& context, MountProfile const& profile)
 {
-    for (std::string_view const extension : { "log", "place", "login" }) {
+    for (std::string_view const extension : { "log", "place" }) {
         if (auto const path = mount_file(context, profile, extension))
             std::ignore = platform::remove_file(*path);
     }
-    if (auto const path = mounting_lock_path(context, profile.id))
-        std::ignore = platform::remove_file(*path);
+    for (auto const& path : { mount_login_path(context, profile), mounting_lock_path(context, profile.id) }) {
+        if (path)
+            std::ignore = platform::remove_file(*path);
+    }
 }
 
 Result<std::string> mount_login_path(Context const& context, MountProfile const& profile)
 {
-    return mount_file(context, profile, "login");
+    // The profile's port is its id's, whatever its kind, and the kind may be edited while it is mounted.
+    return app_config_file(context, fmt::format("mount-{}.login", velto_remote_name(profile.id)));
 }
 
 Result<std::optional<RcCredentials>> mount_login(Context const& context, MountProfile const& profile)
