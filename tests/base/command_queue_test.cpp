@@ -1,8 +1,8 @@
 #include "base/command_queue.hpp"
+#include "support/latch.hpp"
 
 #include <gmock/gmock.h>
 
-#include <latch>
 #include <thread>
 
 namespace velto {
@@ -30,7 +30,7 @@ TEST(CommandQueue, RunsCommandsOneAtATimeInOrderOfArrival)
 TEST(CommandQueue, LetsOthersRunWhileOneWaitsButKeepsItsClaim)
 {
     std::vector<std::string> order;
-    std::latch bystander_ran(1);
+    Latch bystander_ran(1);
     {
         CommandQueue queue;
         queue.submit([&] {
@@ -54,7 +54,7 @@ TEST(CommandQueue, LetsOthersRunWhileOneWaitsButKeepsItsClaim)
 
 TEST(CommandQueue, QuittingDoesNotWaitForACommandThatIsStuck)
 {
-    std::latch stuck(1);
+    Latch stuck(1);
     CommandQueue queue;
     queue.submit([&] { queue.step_aside([&] { stuck.wait(); }); });
 

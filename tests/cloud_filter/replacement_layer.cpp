@@ -1,10 +1,11 @@
 #include "replacement_layer.hpp"
+#include "../support/latch.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <latch>
+
 #include <thread>
 
 namespace velto::replacement_layer {
@@ -259,7 +260,7 @@ std::vector<Fetched> fetch(std::u16string const& name, std::vector<Range> const&
     for (auto const& range : ranges)
         open_requests.push_back({ root.connection.value_or(ConnectionKey {}), range, file_size });
 
-    std::latch all_ready(std::ssize(ranges));
+    Latch all_ready(std::ssize(ranges));
     auto const ask = [&](int64_t index) {
         auto const& request = open_requests[index];
         CallbackInfo const info {

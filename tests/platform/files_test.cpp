@@ -3,9 +3,9 @@
 #include "profiles/config_dir.hpp"
 #include "profiles/store.hpp"
 #include "support/home.hpp"
+#include "support/latch.hpp"
 
 #include <future>
-#include <latch>
 
 namespace velto {
 
@@ -60,7 +60,7 @@ TEST_F(ProfilesLockTest, LetsTheCommandsRunThatDoNotChangeTheProfilesWhileItWait
     {
         CommandQueue commands;
         Context const in_queue { home, commands };
-        std::latch finished(3);
+        Latch finished(3);
         commands.submit([&] {
             auto const lock = lock_profiles(in_queue);
             order.emplace_back(lock ? "locked" : lock.error());
@@ -93,8 +93,8 @@ TEST_F(ProfilesLockTest, IsTakenInTheOrderOfThePlacesThatTheCommandsTookAtTheirS
     {
         CommandQueue commands;
         Context const in_queue { home, commands };
-        std::latch second_started(1);
-        std::latch finished(2);
+        Latch second_started(1);
+        Latch finished(2);
         commands.submit([&] {
             auto place = PlaceAmongChanges::take(in_queue);
             // As a command that waits for something else before it locks.
