@@ -43,14 +43,25 @@ bool wait_until(Context const& context, std::chrono::milliseconds time_limit, Qu
     return true;
 }
 
-std::optional<uint64_t> pending_uploads(Context const& context, MountProfile const& profile)
+/// Why a run of rclone failed, on one line.
+std::string reason_of(CommandOutcome const& outcome)
 {
-    auto const run = run_rclone_rc(context, profile, { .method = "vfs/stats", .time_limit = context.limits.uploads });
-    if (!run || !run->outcome.success())
-        return std::nullopt;
+    auto reason = on_one_line(outcome.standard_error);
+    return reason.empty() ? fmt::format("exit code {}", outcome.code) : reason;
+}
+
+/// How many uploads wait, or why rclone could not be asked.
+using PendingUploads = Result<uint64_t>;
+
+PendingUploads pending_uploads(Context const& context, MountProfile const& profile)
+{
+    auto const run
+        = TRY(run_rclone_rc(context, profile, { .method = "vfs/stats", .time_limit = context.limits.uploads }));
+    if (!run.outcome.success())
+        return Failure(reason_of(run.outcome));
 
     // A mount without a disk cache has no such figures, and uploads nothing late.
-    auto const statistics = parse_json(run->outcome.standard_output).value_or(Json());
+    auto const statistics = parse_json(run.outcome.standard_output).value_or(Json());
     uint64_t pending = 0;
     for (std::string_view const name : { "uploadsQueued", "uploadsInProgress" }) {
         if (auto const& count = member(member(statistics, "diskCache"), name); count.is_number_unsigned())
@@ -59,10 +70,10 @@ std::optional<uint64_t> pending_uploads(Context const& context, MountProfile con
     return pending;
 }
 
-/// Waits for the uploads, and gives what remains of them: nothing when rclone could not be asked.
-std::optional<uint64_t> drain_uploads(Context const& context, MountProfile const& profile)
+/// Waits for the uploads, and gives what remains of them.
+PendingUploads drain_uploads(Context const& context, MountProfile const& profile)
 {
-    std::optional<uint64_t> pending;
+    PendingUploads pending = 0;
     wait_until(context, context.limits.uploads, [&] {
         pending = pending_uploads(context, profile);
         return pending.value_or(0) == 0;
@@ -142,10 +153,10 @@ Result<DisplayedRun> end_mount(Context const& context, MountProfile const& profi
 }
 
 /// Gives the uploads their time, and asks whether the application quits meanwhile.
-Result<std::optional<uint64_t>> wait_for_uploads(Context const& context, MountProfile const& profile)
+Result<PendingUploads> wait_for_uploads(Context const& context, MountProfile const& profile)
 {
     blot_out_password_in_log(context, profile); // In case the application ended while it was mounting.
-    auto const pending = drain_uploads(context, profile);
+    auto pending = drain_uploads(context, profile);
     if (context.queue.quitting().stop_requested())
         return failure("Velto is quitting, so the mount stays.");
     return pending;
@@ -154,7 +165,7 @@ Result<std::optional<uint64_t>> wait_for_uploads(Context const& context, MountPr
 Result<Unmounted> unmount_profile(Context const& context, MountProfile const& profile)
 {
     auto const pending = TRY(wait_for_uploads(context, profile));
-    return Unmounted { TRY(end_mount(context, profile)), pending };
+    return Unmounted { TRY(end_mount(context, profile)), pending ? std::optional(*pending) : std::nullopt };
 }
 
 /// Uploads that an earlier unmount left behind are sent only by a mount of their remote that keeps its cache in the
@@ -202,19 +213,17 @@ Result<> unmount_mounted_profile(Context const& context, MountPlaces const& plac
     // Once its remote is gone, rclone could never send them.
     auto const pending = TRY(wait_for_uploads(context, mounted));
     if (!pending)
-        return failure("Profile '{}' was not deleted: rclone could not be asked about its uploads, so its mount "
+        return failure("Profile '{}' was not deleted: rclone could not be asked about its uploads ({}), so its mount "
                        "stays.",
-            profile.name);
+            profile.name, pending.error());
     if (*pending > 0)
         return failure("Profile '{}' was not deleted: {} upload(s) are still waiting, so its mount stays to send them.",
             profile.name, *pending);
 
     auto const run = TRY(end_mount(context, mounted));
-    if (!run.outcome.success()) {
-        auto const reason = on_one_line(run.outcome.standard_error);
-        return failure("Profile '{}' was not deleted: its mount could not be ended: {}", profile.name,
-            reason.empty() ? fmt::format("exit code {}", run.outcome.code) : reason);
-    }
+    if (!run.outcome.success())
+        return failure(
+            "Profile '{}' was not deleted: its mount could not be ended: {}", profile.name, reason_of(run.outcome));
     return check_no_cached_uploads(context, profile);
 }
 

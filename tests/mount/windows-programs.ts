@@ -44,6 +44,8 @@ export class WindowsPrograms {
   mountsHoldTheirPorts = true;
   /** What a mount's first reading of its storage's root gives. */
   rootReads = 'OK';
+  /** The methods of the remote control that fail, with what `rclone rc` then says. */
+  readonly rcFailures = new Map<string, string>();
   /** The drives of rclones that have ended by themselves or been killed, while they are taken away. */
   private readonly leaving: Promise<void>[] = [];
 
@@ -145,6 +147,8 @@ export class WindowsPrograms {
     if (login(run) !== login(mount.rclone)) return run.exit(1, { stderr: '401 Unauthorized' });
 
     const method = methodOf(run);
+    const failure = this.rcFailures.get(method);
+    if (failure !== undefined) return run.exit(1, { stderr: failure });
     const answers: Record<string, object> = {
       'vfs/list': { vfses: [mount.remote] },
       'vfs/refresh': { result: { '': this.rootReads } },

@@ -196,8 +196,17 @@ test('a mount is listed and ended where it was made, when its profile has anothe
   expect(await mountedTargets()).toEqual(['N:']);
 });
 
-test('a mounted profile is deleted only once its drive is ended', async () => {
+test('a mounted profile is deleted only once its drive is ended, and stays while rclone cannot tell its uploads', async () => {
   await connectAndMount('images', 'X:');
+  const said = '2025/01/02 03:04:05 Failed to rc: connection failed: Post "http://127.0.0.1/vfs/stats": EOF';
+  programs.rcFailures.set('vfs/stats', `${said}\r\n`);
+  await expect(app.act('delete_profile', { id: 'images' })).rejects.toThrow(
+    `Profile 'images' was not deleted: rclone could not be asked about its uploads (${said}), so its mount stays.`,
+  );
+  expect(programs.rcMethods).not.toContain('core/quit');
+  expect(await mountedTargets()).toEqual(['N:', 'X:']);
+
+  programs.rcFailures.clear();
   expect(await app.act('delete_profile', { id: 'images' })).toMatchObject({
     message: "Deleted profile 'images'.",
   });

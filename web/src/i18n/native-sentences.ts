@@ -114,7 +114,7 @@ export const messagePatterns: [RegExp, TextKey][] = [
     'errors.deleteUploadsWaiting',
   ],
   [
-    /^Profile '(?<name>.+)' was not deleted: rclone could not be asked about its uploads, so its mount stays\.$/,
+    /^Profile '(?<name>.+)' was not deleted: rclone could not be asked about its uploads \((?<error>.+)\), so its mount stays\.$/,
     'errors.deleteUploadsUnknown',
   ],
   [

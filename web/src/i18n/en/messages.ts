@@ -92,7 +92,7 @@ export const messages = {
     deleteUploadsWaiting:
       "Profile '{{name}}' was not deleted: {{count}} upload(s) are still waiting, so its mount stays to send them.",
     deleteUploadsUnknown:
-      "Profile '{{name}}' was not deleted: rclone could not be asked about its uploads, so its mount stays.",
+      "Profile '{{name}}' was not deleted: rclone could not be asked about its uploads ({{error}}), so its mount stays.",
     deleteUnmountFailed: "Profile '{{name}}' was not deleted: its mount could not be ended: {{error}}",
     deleteMountSilent:
       "Profile '{{name}}' was not deleted: its mount at '{{target}}' does not answer. Unmount it first.",

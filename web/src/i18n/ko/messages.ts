@@ -93,7 +93,7 @@ export const messages: typeof english = {
     deleteUploadsWaiting:
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 업로드 {{count}}개가 아직 대기 중이어서, 전송할 수 있도록 마운트를 유지합니다.",
     deleteUploadsUnknown:
-      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. rclone에 업로드 상태를 물어볼 수 없어 마운트를 유지합니다.",
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. rclone에 업로드 상태를 물어볼 수 없어({{error}}) 마운트를 유지합니다.",
     deleteUnmountFailed:
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 마운트를 해제할 수 없었습니다: {{error}}",
     deleteMountSilent:
