@@ -131,9 +131,9 @@ describe.concurrent('a mount', () => {
       const { id } = await user.mount(app, await startWebDav(user), { target });
 
       const { action, mounts } = await app.call('refresh_remote_view', { id });
-      expect(action!.success).toBe(true);
+      expect(action).toMatchObject({ success: true });
       expect(mounts.filter(({ source }) => source.includes(id))).toMatchObject([{ target }]);
-      expect((await app.act('unmount_target', { target })).success).toBe(true);
+      expect(await app.act('unmount_target', { target })).toMatchObject({ success: true });
       expect(user.mounts()).toEqual([]);
     },
   );
@@ -396,7 +396,7 @@ describe.concurrent('a login caught by another user on the port that a quitting 
         command,
         command === 'delete_profile' ? { id: quitting.id } : { target: quitting.target },
       );
-      expect(ended.success).toBe(true);
+      expect(ended).toMatchObject({ success: true });
       await until('the catcher to take the port', () => catcher.isListening);
       // Whatever Velto does next, such as refreshing the dashboard, goes nowhere near the port.
       await app.call('load_dashboard');
@@ -449,12 +449,12 @@ describe.concurrent('nothing is lost when', () => {
     await app.call('save_profile', { profile: { ...profile, adaptiveControlEnabled: true } });
     if (!(await isPending(prefetch))) expect(await prefetch.catch(String)).toBe('still pending');
     server.process.kill('SIGCONT');
-    expect((await prefetch).success).toBe(true);
+    expect(await prefetch).toMatchObject({ success: true });
 
     server.process.kill('SIGSTOP');
     await app.call('save_profile', { profile });
     await app.call('warm_remote_listing', { id });
-    expect((await app.act('unmount_target', { target })).success).toBe(true);
+    expect(await app.act('unmount_target', { target })).toMatchObject({ success: true });
     server.process.kill('SIGCONT');
     expect((await app.act('mount_profile', { id })).message).toBe("Mounted 'Photos'.");
   });

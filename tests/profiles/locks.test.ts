@@ -35,7 +35,7 @@ describe.concurrent('two processes at once', () => {
               veltoAdapterUrl: 'http://x/',
             });
             const report = await app.act('connect_velto', { profile });
-            expect(report.success).toBe(true);
+            expect(report).toMatchObject({ success: true });
             if (round % 4 === 3) {
               await app.call('delete_profile', { id: profile.id });
               deleted.push(profile.id);
@@ -76,8 +76,10 @@ describe.concurrent('two processes at once', () => {
         `RCLONE_RC_PASS=${password}`,
       );
       for (const app of apps)
-        expect((await app.act('show_vfs_cache_status', { id: profile.id })).success).toBe(true);
-      expect((await apps[1].act('unmount_target', { target: profile.target })).success).toBe(true);
+        expect(await app.act('show_vfs_cache_status', { id: profile.id })).toMatchObject({ success: true });
+      expect(await apps[1].act('unmount_target', { target: profile.target })).toMatchObject({
+        success: true,
+      });
       expect(existsSync(join(user.configDir, `mount-velto-${profile.id}.login`))).toBe(false);
     },
   );

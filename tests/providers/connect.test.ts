@@ -345,7 +345,7 @@ describe("rclone's command lines", () => {
             `config update ${remote} client_id my-app config_refresh_token false --config ${config}.change`,
           );
         } else {
-          expect(report.success).toBe(true);
+          expect(report).toMatchObject({ success: true });
           expect(remotes()[remote]).toMatchObject(stored);
           if (withConsent) expect(JSON.parse(remotes()[remote].token).refresh_token).toBe(`REFRESH-${round}`);
         }
