@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, expect, onTestFinished, test } from 'vitest';
 import type { Dashboard, Driver, DriverOptions, Profile } from '../support/driver';
 import { directPuppets } from '../support/puppets';
-import { projectRoot, remoteControlPort } from '../support/sandbox';
+import { namedProfileId, projectRoot, remoteControlPort } from '../support/sandbox';
 import { Stranger } from '../support/stranger';
 import { WineMachine } from '../support/wine';
 import { linkProgram, WindowsPrograms } from './windows-programs';
@@ -53,15 +53,22 @@ afterAll(async () => {
   await machine?.close();
 });
 
-// The profiles that are mounted have odd ports, which Linux gives no client, so that none is taken meanwhile.
 const addressOf = (id: string) => `127.0.0.1:${remoteControlPort(id)}`;
 const targetsIn = ({ mounts }: Dashboard) => mounts.map(({ target }) => target);
 const mountedTargets = async () => targetsIn(await app.call('load_dashboard'));
 const mount = (id: string) => app.act('mount_profile', { id });
 const unmount = (target: string) => app.act('unmount_target', { target });
 
+// Their ids are named in the sandbox, which hands their ports to no other test.
 async function connect(id: string, target: string, fields: Partial<Profile> = {}) {
-  const profile = { id, name: id, kind: 'velto', target, autoCreateTarget: true, ...fields };
+  const profile = {
+    id: namedProfileId(id),
+    name: id,
+    kind: 'velto',
+    target,
+    autoCreateTarget: true,
+    ...fields,
+  };
   expect(await app.act('connect_velto', { profile })).toMatchObject({ success: true });
 }
 

@@ -176,13 +176,59 @@ function isKeptFromKernel(port: number): boolean {
 }
 
 /**
- * A profile id whose remote-control port is free. Where the kernel may hand that port out, it is an odd one, since
- * Linux gives clients even ones; nothing keeps a program that binds to port 0 from taking it meanwhile.
+ * The ids that tests give the profiles that they mount themselves, rather than take from `freeProfileId`. No other
+ * test is handed an id with one of their ports.
  */
+const namedProfileIds = [
+  'images',
+  'disk',
+  'first',
+  'folder',
+  'idle',
+  'inside',
+  'manual',
+  'nowhere',
+  'rival',
+  'second',
+  'share',
+];
+const namedProfilePorts = new Set(namedProfileIds.map(remoteControlPort));
+
+/** Checks that a profile that a test names itself has one of the ports that no other test is given. */
+export function namedProfileId(id: string): string {
+  if (!namedProfilePorts.has(remoteControlPort(id)))
+    throw new Error(`The port of '${id}' is not among those of the named profile ids in sandbox.ts.`);
+  return id;
+}
+
+/**
+ * The profile ports that each worker hands out lie in a part of the range of its own, and it hands out each of them
+ * once before any again, so that two tests that run at once never mount on one port. Where the kernel may hand a port
+ * out, only odd ones are given, since Linux gives clients even ones; nothing keeps a program that binds to port 0 from
+ * taking one meanwhile.
+ */
+const profilePortsPerWorker = Math.floor(remoteControlPorts.count / 24);
+const firstProfilePortOfWorker =
+  remoteControlPorts.first + (Number(process.env.VITEST_POOL_ID ?? 0) % 24) * profilePortsPerWorker;
+const profilePortsOfWorker = Array.from(
+  { length: profilePortsPerWorker },
+  (_, index) => firstProfilePortOfWorker + index,
+)
+  .filter((port) => !namedProfilePorts.has(port))
+  .filter((port) => isKeptFromKernel(port) || port % 2 === 1);
+const profilePortsHandedOut = new Set<number>();
+
+/** A profile id whose remote-control port is free, and is no other test's. */
 export async function freeProfileId(): Promise<string> {
-  for (;;) {
-    const id = `p${randomUUID().slice(0, 8)}`;
-    const port = remoteControlPort(id);
-    if ((isKeptFromKernel(port) || port % 2 === 1) && (await freePort(port).catch(() => false))) return id;
+  for (let tried = 0; tried < profilePortsOfWorker.length; tried++) {
+    if (profilePortsHandedOut.size === profilePortsOfWorker.length) profilePortsHandedOut.clear();
+    const port = profilePortsOfWorker.find((candidate) => !profilePortsHandedOut.has(candidate))!;
+    profilePortsHandedOut.add(port);
+    if (!(await tryListening(port))) continue;
+    for (;;) {
+      const id = `p${randomUUID().slice(0, 8)}`;
+      if (remoteControlPort(id) === port) return id;
+    }
   }
+  throw new Error('No free profile port is left for this worker.');
 }
