@@ -21,11 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto uploads_unknown
-    = "Unmount completed, but rclone could not be asked about uploads; any that wait will be "
-      "sent at the next mount.";
-
-/// Without a profile, nothing of ours would ever mount the remote again.
+/// Without a profile, nothing of ours would ever mount the remote again, nor knows where its rclone would answer.
 constexpr auto uploads_unknown_without_profile
     = "Unmount completed, but rclone could not be asked about uploads, and no profile belongs to this mount to send "
       "any that wait.";
@@ -53,10 +49,11 @@ std::string reason_of(CommandOutcome const& outcome)
 /// How many uploads wait, or why rclone could not be asked.
 using PendingUploads = Result<uint64_t>;
 
+/// rclone answers from what it holds, however the uploads go; so the question has the time of any other, and only the
+/// waiting between questions is the uploads' own.
 PendingUploads pending_uploads(Context const& context, MountProfile const& profile)
 {
-    auto const run
-        = TRY(run_rclone_rc(context, profile, { .method = "vfs/stats", .time_limit = context.limits.uploads }));
+    auto const run = TRY(run_rclone_rc(context, profile, { .method = "vfs/stats" }));
     if (!run.outcome.success())
         return Failure(reason_of(run.outcome));
 
@@ -82,10 +79,14 @@ PendingUploads drain_uploads(Context const& context, MountProfile const& profile
 }
 
 /// What the user should know of an unmount that went well.
-std::string completed_message(std::optional<uint64_t> pending, bool has_profile)
+std::string completed_message(PendingUploads const& pending, bool has_profile)
 {
+    if (!has_profile && !pending)
+        return uploads_unknown_without_profile;
     if (!pending)
-        return has_profile ? uploads_unknown : uploads_unknown_without_profile;
+        return fmt::format("Unmount completed, but rclone could not be asked about uploads ({}); any that wait will be "
+                           "sent at the next mount.",
+            pending.error());
     if (*pending > 0)
         return fmt::format(
             "Unmount completed, but {} upload(s) are still waiting; they will be sent at the next mount.", *pending);
@@ -100,10 +101,10 @@ Result<DisplayedRun> unmount_through_system(Context const& context, std::string 
     return DisplayedRun { command.display_line, TRY(run_shell_command(context, *command.launch)) };
 }
 
-/// How an unmount went, and how many uploads it left behind: nothing when rclone could not be asked.
+/// How an unmount went, and how many uploads it left behind.
 struct Unmounted {
     DisplayedRun run;
-    std::optional<uint64_t> pending;
+    PendingUploads pending;
     bool has_profile = true; ///< A profile of ours would mount the remote again, and send what it left.
 };
 
@@ -113,7 +114,8 @@ Result<Unmounted> unmount_ownerless(Context const& context, MountAt const& mount
     auto const mounts = platform::mounts_at({ &mount.target, 1 });
     auto run = TRY(unmount_through_system(context, mount.target));
     bool const was_rclone = !mounts.empty() && mounts.front().fs_type.contains("rclone");
-    return Unmounted { std::move(run), was_rclone ? std::nullopt : std::optional<uint64_t>(0), mount.has_profile };
+    auto pending = was_rclone ? PendingUploads(Failure("no profile's rclone answers for this mount")) : 0;
+    return Unmounted { std::move(run), std::move(pending), mount.has_profile };
 }
 
 Result<DisplayedRun> unmount_through_rclone(Context const& context, MountProfile const& profile)
@@ -164,8 +166,8 @@ Result<PendingUploads> wait_for_uploads(Context const& context, MountProfile con
 
 Result<Unmounted> unmount_profile(Context const& context, MountProfile const& profile)
 {
-    auto const pending = TRY(wait_for_uploads(context, profile));
-    return Unmounted { TRY(end_mount(context, profile)), pending ? std::optional(*pending) : std::nullopt };
+    auto pending = TRY(wait_for_uploads(context, profile));
+    return Unmounted { TRY(end_mount(context, profile)), std::move(pending) };
 }
 
 /// Uploads that an earlier unmount left behind are sent only by a mount of their remote that keeps its cache in the
@@ -252,7 +254,7 @@ Result<Completed> unmount_claimed(Context const& context, std::string const& tar
                 .command = run.display_line,
                 .outcome = run.outcome,
                 .message = run.outcome.success() ? completed_message(pending, has_profile) : "Unmount failed.",
-                .asks_attention = run.outcome.success() && pending != std::optional<uint64_t>(0),
+                .asks_attention = run.outcome.success() && pending.value_or(1) != 0,
             },
         };
     }();

@@ -315,7 +315,8 @@ describe.concurrent('a mount', () => {
 
 describe.concurrent("another user's program on a profile's port", () => {
   const uploadsUnknown =
-    'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.';
+    "Unmount completed, but rclone could not be asked about uploads (no profile's rclone answers for this mount); " +
+    'any that wait will be sent at the next mount.';
 
   test.for([
     {
@@ -429,7 +430,8 @@ describe.concurrent('nothing is lost when', () => {
     expect(await app.act('unmount_target', { target })).toMatchObject({
       success: true,
       message:
-        'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
+        "Unmount completed, but rclone could not be asked about uploads (no profile's rclone answers for this mount); " +
+        'any that wait will be sent at the next mount.',
     });
     expect((await app.act('mount_profile', { id })).message).toBe("Mounted 'Photos'.");
   });

@@ -221,6 +221,18 @@ test('a mounted profile is deleted only once its drive is ended, and stays while
   expect(programs.mounts.size).toBe(0);
 });
 
+test('an unmount that could not learn of the uploads says why', async () => {
+  await connectAndMount('images', 'X:');
+  const said = '2025/01/02 03:04:05 Failed to rc: connection failed: Post "http://127.0.0.1/vfs/stats": EOF';
+  programs.rcFailures.set('vfs/stats', `${said}\r\n`);
+  expect(await unmount('X:')).toMatchObject({
+    success: true,
+    asksAttention: true,
+    message: `Unmount completed, but rclone could not be asked about uploads (${said}); any that wait will be sent at the next mount.`,
+  });
+  expect(await mountedTargets()).toEqual(['N:']);
+});
+
 test('every other target goes to net use, as one argument', async () => {
   await connect('idle', 'Y:');
   expect(await unmount('N:')).toMatchObject({

@@ -47,8 +47,8 @@ test.each([
     '언마운트가 완료되었지만 업로드 1개가 아직 대기 중입니다. 다음에 마운트할 때 전송됩니다.',
   ],
   [
-    'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
-    '언마운트가 완료되었지만 rclone에 업로드 상태를 물어볼 수 없었습니다. 대기 중인 업로드가 있다면 다음에 마운트할 때 전송됩니다.',
+    'Unmount completed, but rclone could not be asked about uploads (exit code 1); any that wait will be sent at the next mount.',
+    '언마운트가 완료되었지만 rclone에 업로드 상태를 물어볼 수 없었습니다(exit code 1). 대기 중인 업로드가 있다면 다음에 마운트할 때 전송됩니다.',
   ],
   [
     "Profile 'A' was not deleted: its mount could not be ended: Device or resource busy",

@@ -72,10 +72,6 @@ export const exactMessages = new Map<string, TextKey>([
   ['Unmount completed.', 'action.message.unmountDone'],
   ['Unmount failed.', 'action.message.unmountFailed'],
   [
-    'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
-    'action.message.unmountUploadsUnknown',
-  ],
-  [
     'Unmount completed, but rclone could not be asked about uploads, and no profile belongs to this mount to send any that wait.',
     'action.message.unmountUploadsUnknownWithoutProfile',
   ],
@@ -152,6 +148,10 @@ export const messagePatterns: [RegExp, TextKey][] = [
   [
     /^Unmount completed, but (?<count>.+) upload\(s\) are still waiting; they will be sent at the next mount\.$/,
     'action.message.unmountUploadsWaiting',
+  ],
+  [
+    /^Unmount completed, but rclone could not be asked about uploads \((?<error>.+)\); any that wait will be sent at the next mount\.$/,
+    'action.message.unmountUploadsUnknown',
   ],
   [/^Failed to create target directory '(?<target>.+)': (?<error>.+)$/, 'errors.createTargetFailed'],
   [/^Failed to create sync root directory: (?<error>.+)$/, 'errors.failedToCreateSyncRootDir'],

@@ -46,7 +46,7 @@ export const messages = {
       unmountUploadsWaiting:
         'Unmount completed, but {{count}} upload(s) are still waiting; they will be sent at the next mount.',
       unmountUploadsUnknown:
-        'Unmount completed, but rclone could not be asked about uploads; any that wait will be sent at the next mount.',
+        'Unmount completed, but rclone could not be asked about uploads ({{error}}); any that wait will be sent at the next mount.',
       unmountUploadsUnknownWithoutProfile:
         'Unmount completed, but rclone could not be asked about uploads, and no profile belongs to this mount to send any that wait.',
       gdriveConnected: "Google Drive connected for '{{name}}'.",

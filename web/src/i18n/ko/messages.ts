@@ -47,7 +47,7 @@ export const messages: typeof english = {
       unmountUploadsWaiting:
         '언마운트가 완료되었지만 업로드 {{count}}개가 아직 대기 중입니다. 다음에 마운트할 때 전송됩니다.',
       unmountUploadsUnknown:
-        '언마운트가 완료되었지만 rclone에 업로드 상태를 물어볼 수 없었습니다. 대기 중인 업로드가 있다면 다음에 마운트할 때 전송됩니다.',
+        '언마운트가 완료되었지만 rclone에 업로드 상태를 물어볼 수 없었습니다({{error}}). 대기 중인 업로드가 있다면 다음에 마운트할 때 전송됩니다.',
       unmountUploadsUnknownWithoutProfile:
         '언마운트가 완료되었지만 rclone에 업로드 상태를 물어볼 수 없었고, 이 마운트에 해당하는 프로파일이 없어 대기 중인 업로드를 전송할 수 없습니다.',
       gdriveConnected: "'{{name}}'에 Google Drive를 연결했습니다.",
