@@ -6,6 +6,7 @@
 #include "mount/remote_control.hpp"
 #include "mount/whose_mount.hpp"
 #include "platform/environment.hpp"
+#include "platform/https.hpp"
 #include "platform/mounts.hpp"
 #include "profiles/kinds.hpp"
 #include "profiles/normalize.hpp"
@@ -135,9 +136,11 @@ void see_rclone_off(Context const& context, MountProfile const& profile)
     auto const login = mount_login(context, profile).value_or(std::nullopt);
     auto const has_left = [&] { return !is_rc_port_ours(profile); };
     if (!wait_until(context, 2s, has_left)) {
-        // A sandboxed program may still have a copy of the mount, and then rclone never hears that ours has gone.
-        // Only this mount's own login goes with the call, which opens nothing once rclone has freed the port.
-        std::ignore = run_rclone_rc(context, profile, { .method = "core/quit" });
+        // A sandboxed program may still have a copy of a mount that the system ended, and then rclone never hears that
+        // ours has gone. Between a look at the port and a connection to it rclone may leave, so the call goes only
+        // where the connection is checked before the login is sent. rclone that was told itself needs no second call.
+        if (platform::system_can_unmount_rclone() && platform::can_post_to_loopback())
+            std::ignore = ask_rc(context, profile, { .method = "core/quit" });
         wait_until(context, 15s, has_left);
     }
     if (login && has_left())

@@ -26,7 +26,8 @@ struct HttpAnswer {
 bool can_post_to_loopback();
 
 /// Posts JSON to a server of our own on 127.0.0.1, with its login, and gives any answer with its status. No proxy is
-/// asked, and nothing leaves the machine.
+/// asked, and nothing leaves the machine. Nothing is sent until the program that took the connection is known to be
+/// this user's.
 Result<HttpAnswer> post_to_loopback(std::string const& url, std::string const& user, std::string const& password,
     std::string const& json, TransferLimits);
 

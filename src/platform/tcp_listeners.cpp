@@ -11,6 +11,7 @@ namespace velto::platform {
 namespace {
 
 constexpr std::string_view listening = "0A";
+constexpr std::string_view time_wait = "06";
 
 template<typename Number>
 std::optional<Number> hexadecimal(std::string_view digits)
@@ -44,6 +45,49 @@ std::optional<IpAddress> address_of(std::string_view digits)
     return bytes;
 }
 
+/// A row of the table, cut short after the user of its socket.
+struct TcpRow {
+    TcpEnd local;
+    TcpEnd remote;
+    std::string_view state;
+    uint32_t user;
+};
+
+std::optional<TcpEnd> end_of(std::string_view field)
+{
+    auto const colon = field.rfind(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    auto const address = address_of(field.substr(0, colon));
+    auto const port = hexadecimal<uint16_t>(field.substr(colon + 1));
+    if (!address || !port)
+        return std::nullopt;
+    return TcpEnd { *address, *port };
+}
+
+std::vector<TcpRow> rows_of(std::string_view table)
+{
+    constexpr size_t local_field = 1;
+    constexpr size_t remote_field = 2;
+    constexpr size_t state_field = 3;
+    constexpr size_t user_field = 7;
+
+    std::vector<TcpRow> rows;
+    for (auto const line : split_lines(table)) {
+        auto const fields = split_words(line);
+        if (fields.size() <= user_field)
+            continue;
+        auto const local = end_of(fields[local_field]);
+        auto const remote = end_of(fields[remote_field]);
+        uint32_t user = 0;
+        auto const digits = fields[user_field];
+        auto const [end, error] = std::from_chars(digits.begin(), digits.end(), user);
+        if (local && remote && error == std::errc() && end == digits.end())
+            rows.push_back({ *local, *remote, fields[state_field], user });
+    }
+    return rows;
+}
+
 }
 
 IpAddress ipv4_address(std::array<uint8_t, 4> bytes)
@@ -53,27 +97,22 @@ IpAddress ipv4_address(std::array<uint8_t, 4> bytes)
 
 std::vector<TcpListener> parse_proc_net_tcp(std::string_view table)
 {
-    constexpr size_t local_field = 1;
-    constexpr size_t state_field = 3;
-    constexpr size_t user_field = 7;
-
     std::vector<TcpListener> listeners;
-    for (auto const line : split_lines(table)) {
-        auto const fields = split_words(line);
-        if (fields.size() <= user_field || fields[state_field] != listening)
-            continue;
-        auto const colon = fields[local_field].rfind(':');
-        if (colon == std::string_view::npos)
-            continue;
-        auto const address = address_of(fields[local_field].substr(0, colon));
-        auto const port = hexadecimal<uint16_t>(fields[local_field].substr(colon + 1));
-        uint32_t user = 0;
-        auto const digits = fields[user_field];
-        bool const has_user = std::from_chars(digits.begin(), digits.end(), user).ptr == digits.end();
-        if (address && port && has_user)
-            listeners.push_back({ *address, *port, user });
+    for (auto const& row : rows_of(table)) {
+        if (row.state == listening)
+            listeners.push_back({ row.local.address, row.local.port, row.user });
     }
     return listeners;
+}
+
+std::optional<uint32_t> connection_user(std::string_view table, TcpEnd const& local, TcpEnd const& remote)
+{
+    for (auto const& row : rows_of(table)) {
+        // A connection that has ended may wait a while in the table, under no user, before its ports are used again.
+        if (row.state != listening && row.state != time_wait && row.local == local && row.remote == remote)
+            return row.user;
+    }
+    return std::nullopt;
 }
 
 bool takes_loopback_connections(IpAddress const& address)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,17 @@ struct TcpListener {
 
 /// The rows in the state LISTEN. The addresses are written as the machine itself holds them in memory.
 std::vector<TcpListener> parse_proc_net_tcp(std::string_view);
+
+struct TcpEnd {
+    IpAddress address;
+    uint16_t port;
+
+    bool operator==(TcpEnd const&) const = default;
+};
+
+/// The user of the socket of the table that holds the end `local` of a live connection with `remote`. Of a connection
+/// that is still being made, the table gives the user of the listener that takes it.
+std::optional<uint32_t> connection_user(std::string_view table, TcpEnd const& local, TcpEnd const& remote);
 
 /// Whether a socket bound to the address takes connections to 127.0.0.1: the address itself, or a wildcard.
 bool takes_loopback_connections(IpAddress const&);

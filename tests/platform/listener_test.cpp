@@ -1,8 +1,12 @@
 #include "platform/listener.hpp"
 
+#include "platform/https.hpp"
+
 #include <gmock/gmock.h>
 
 #include <array>
+#include <string>
+#include <thread>
 
 #ifdef _WIN32
 #include <winsock2.h>
@@ -67,6 +71,8 @@ public:
     Listener(Listener const&) = delete;
     Listener& operator=(Listener const&) = delete;
 
+    Socket accept_one() const { return accept(m_socket, nullptr, nullptr); }
+
     uint16_t port = 0;
 
 private:
@@ -88,17 +94,30 @@ TEST(ListenerOwner, IsThisUserForOwnSocketAndNobodyOnceItIsClosed)
 }
 
 #ifndef _WIN32
-/// A child process that has become another user, nobody, and listens on 127.0.0.1 until it is killed.
+/// Reads what comes until the other side closes the connection.
+std::string read_to_end(Socket connection)
+{
+    std::string received;
+    std::array<char, 4096> buffer {};
+    for (ssize_t count = 0; (count = read(connection, buffer.data(), buffer.size())) > 0;)
+        received.append(buffer.data(), static_cast<size_t>(count));
+    return received;
+}
+
+/// A child process that has become another user, nobody, and listens on 127.0.0.1 until it is killed. It takes one
+/// connection, and then tells through `received` what came on it.
 class StrangersListener {
 public:
     StrangersListener()
     {
         std::array<int, 2> ends {};
-        if (pipe(ends.data()) != 0)
+        std::array<int, 2> heard {};
+        if (pipe(ends.data()) != 0 || pipe(heard.data()) != 0)
             ADD_FAILURE() << "No pipe.";
         m_child = fork();
         if (m_child == 0) {
             close(ends[0]);
+            close(heard[0]);
             constexpr uid_t nobody = 65534;
             // A socket belongs to whoever made it, so the child is nobody before it makes one.
             if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
@@ -106,18 +125,28 @@ public:
             Listener const listener;
             if (write(ends[1], &listener.port, sizeof listener.port) != sizeof listener.port)
                 _exit(1);
+            auto const received = read_to_end(listener.accept_one());
+            if (write(heard[1], received.data(), received.size()) < 0)
+                _exit(1);
+            close(heard[1]);
             for (;;)
                 pause();
         }
         close(ends[1]);
+        close(heard[1]);
+        m_heard = heard[0];
         if (read(ends[0], &port, sizeof port) != sizeof port)
             ADD_FAILURE() << "The child did not listen.";
         close(ends[0]);
     }
+
+    /// What came on the connection that the child took, once it was closed.
+    std::string received() const { return read_to_end(m_heard); }
     ~StrangersListener()
     {
         kill(m_child, SIGKILL);
         waitpid(m_child, nullptr, 0);
+        close(m_heard);
     }
     StrangersListener(StrangersListener const&) = delete;
     StrangersListener& operator=(StrangersListener const&) = delete;
@@ -126,6 +155,7 @@ public:
 
 private:
     pid_t m_child = -1;
+    int m_heard = -1;
 };
 
 TEST(ListenerOwner, IsAnotherForASocketOfAnotherUser)
@@ -134,6 +164,50 @@ TEST(ListenerOwner, IsAnotherForASocketOfAnotherUser)
         GTEST_SKIP() << "Only root can run a listener as another user.";
     StrangersListener const stranger;
     EXPECT_EQ(loopback_listener_owner(stranger.port).value(), ListenerOwner::Another);
+}
+
+constexpr TransferLimits answer_limits { .size = 1 << 16, .time = std::chrono::seconds(10) };
+
+TEST(PostToLoopback, SendsTheLoginToOurOwnServerAndGivesItsAnswer)
+{
+    Listener const listener;
+    std::string request;
+    std::thread server([&] {
+        auto const connection = listener.accept_one();
+        std::array<char, 4096> buffer {};
+        while (!request.contains("{\"a\":1}")) {
+            auto const count = read(connection, buffer.data(), buffer.size());
+            if (count <= 0)
+                break;
+            request.append(buffer.data(), static_cast<size_t>(count));
+        }
+        std::string_view const answer
+            = "HTTP/1.1 404 Not Found\r\nContent-Length: 8\r\nConnection: close\r\n\r\n{\"b\":2} ";
+        std::ignore = write(connection, answer.data(), answer.size());
+        close(connection);
+    });
+    auto const url = fmt::format("http://127.0.0.1:{}/vfs/stats", listener.port);
+    auto const answer = post_to_loopback(url, "velto", "secret", R"({"a":1})", answer_limits);
+    server.join();
+
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(answer->status, 404);
+    EXPECT_EQ(answer->body, R"({"b":2} )");
+    EXPECT_THAT(request, testing::HasSubstr("Authorization: Basic dmVsdG86c2VjcmV0\r\n"));
+}
+
+TEST(PostToLoopback, SendsNothingOverAConnectionThatAnotherUsersProgramTook)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "Only root can run a listener as another user.";
+    StrangersListener const stranger;
+    auto const url = fmt::format("http://127.0.0.1:{}/core/quit", stranger.port);
+    auto const answer = post_to_loopback(url, "velto", "secret", "{}", answer_limits);
+
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(),
+        fmt::format("the program that took the connection at port {} is not this user's", stranger.port));
+    EXPECT_EQ(stranger.received(), "");
 }
 #endif
 

@@ -44,6 +44,36 @@ TEST(TcpListeners, KeepsTheListeningSocketsWithTheirAddressPortAndUser)
             FieldsAre(ipv6_loopback, 631, 0)));
 }
 
+TEST(TcpConnections, AreFoundByTheEndThatASocketHoldsAndGiveItsUser)
+{
+    auto const loopback = ipv4_address({ 127, 0, 0, 1 });
+    TcpEnd const server { loopback, 56051 };
+    TcpEnd const client { loopback, 40000 };
+    auto const header
+        = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
+    auto const listener
+        = "   0: 0100007F:DAF3 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 41234\n";
+    auto const ours = "   1: 0100007F:9C40 0100007F:DAF3 01 00000000:00000000 00:00000000 00000000  1000        0 5\n";
+    auto const taken = "   2: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000 65534        0 6\n";
+    auto const being_made
+        = "   3: 0100007F:DAF3 0100007F:9C40 03 00000000:00000000 01:00000064 00000000 65534        0 0\n";
+    auto const ended = "   4: 0100007F:DAF3 0100007F:9C40 06 00000000:00000000 03:00001770 00000000     0        0 0\n";
+    for (auto const& [rows, user] : std::initializer_list<std::pair<std::string, std::optional<uint32_t>>> {
+             { std::string(listener) + ours, std::nullopt },
+             { std::string(listener) + ours + taken, 65534 },
+             { std::string(ended) + being_made, 65534 },
+             { std::string(ended), std::nullopt },
+         })
+        EXPECT_EQ(connection_user(header + rows, server, client), user) << rows;
+
+    // A socket of IPv6 that took a connection of IPv4 holds it as the addresses that map them.
+    auto const ipv6
+        = "   0: 0000000000000000FFFF00000100007F:DAF3 0000000000000000FFFF00000100007F:9C40 01 00000000:00000000 "
+          "00:00000000 00000000  1000        0 7 1 0 100 0 0 10 0\n";
+    EXPECT_EQ(connection_user(ipv6, server, client), 1000U);
+    EXPECT_EQ(connection_user(ipv6, client, server), std::nullopt);
+}
+
 TEST(TcpListeners, TakeConnectionsToTheLoopbackAddressOnlyOnItOrOnAWildcard)
 {
     for (auto const& [address, takes] : std::initializer_list<std::pair<IpAddress, bool>> {

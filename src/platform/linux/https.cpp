@@ -1,5 +1,6 @@
 #include "platform/https.hpp"
 
+#include "platform/linux/loopback_peer.hpp"
 #include "platform/linux/posix.hpp"
 
 #include <curl/curl.h>
@@ -26,6 +27,28 @@ size_t append(char* bytes, size_t /*always_one*/, size_t count, void* context)
         return 0;
     body.bytes.append(bytes, count);
     return count;
+}
+
+/// Whoever listened when the connection was made took it, which may be another user's program on a port that ours has
+/// just freed; the login goes only to our own.
+struct PeerCheck {
+    std::string refusal;
+};
+
+int check_peer(void* context, char* /*peer_address*/, char* /*own_address*/, int peer_port, int own_port)
+{
+    auto& check = *static_cast<PeerCheck*>(context);
+    auto const owner = loopback_peer_owner(static_cast<uint16_t>(own_port), static_cast<uint16_t>(peer_port));
+    if (owner == ListenerOwner::ThisUser)
+        return CURL_PREREQFUNC_OK;
+    if (!owner)
+        check.refusal
+            = fmt::format("who took the connection at port {} could not be learnt: {}", peer_port, owner.error());
+    else if (*owner == ListenerOwner::Another)
+        check.refusal = fmt::format("the program that took the connection at port {} is not this user's", peer_port);
+    else
+        check.refusal = fmt::format("the connection at port {} was closed at once", peer_port);
+    return CURL_PREREQFUNC_ABORT;
 }
 
 Result<> check(CURLcode code)
@@ -102,8 +125,11 @@ Result<HttpAnswer> post_to_loopback(std::string const& url, std::string const& u
     auto const* secret = TRY(to_system_text(password));
 
     Body body { .size_limit = limits.size };
+    PeerCheck peer_check;
     auto const set = [&](CURLoption option, auto value) { return check(curl_easy_setopt(curl.get(), option, value)); };
     TRY(set(CURLOPT_URL, address));
+    TRY(set(CURLOPT_PREREQFUNCTION, check_peer));
+    TRY(set(CURLOPT_PREREQDATA, &peer_check));
     TRY(set(CURLOPT_PROTOCOLS_STR, "http"));
     TRY(set(CURLOPT_NOPROXY, "*"));
     TRY(set(CURLOPT_USERNAME, user_name));
@@ -119,6 +145,8 @@ Result<HttpAnswer> post_to_loopback(std::string const& url, std::string const& u
     auto const outcome = curl_easy_perform(curl.get());
     if (outcome == CURLE_WRITE_ERROR)
         return failure("the answer is larger than {} bytes", limits.size);
+    if (outcome == CURLE_ABORTED_BY_CALLBACK && !peer_check.refusal.empty())
+        return Failure(std::move(peer_check.refusal));
     TRY(check(outcome));
 
     long status = 0;

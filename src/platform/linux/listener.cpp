@@ -1,6 +1,8 @@
 #include "platform/listener.hpp"
 
+#include "base/text.hpp"
 #include "platform/handle.hpp"
+#include "platform/linux/loopback_peer.hpp"
 #include "platform/linux/posix.hpp"
 #include "platform/read_file.hpp"
 #include "platform/tcp_listeners.hpp"
@@ -70,17 +72,25 @@ Result<std::vector<TcpListener>> listeners_by_diagnostics(int family, uint16_t p
     }
 }
 
-/// Where the diagnostics are not to be had, as in a sandbox that forbids their socket.
-Result<std::vector<TcpListener>> listeners_by_table()
+/// The kernel's tables of TCP sockets, of IPv4 and then of IPv6, which holds those of IPv4 that a socket of IPv6 has.
+Result<Strings> socket_tables()
 {
-    std::vector<TcpListener> listeners;
+    Strings tables;
     for (std::string const path : { "/proc/net/tcp", "/proc/net/tcp6" }) {
         // A system without IPv6 has no table for it.
         if (path.ends_with('6') && !std::filesystem::exists(path))
             continue;
-        auto const table = TRY(read_file(path).or_explain("Failed to read '{}': {}", path));
-        std::ranges::copy(parse_proc_net_tcp(table), std::back_inserter(listeners));
+        tables.push_back(TRY(read_file(path).or_explain("Failed to read '{}': {}", path)));
     }
+    return tables;
+}
+
+/// Where the diagnostics are not to be had, as in a sandbox that forbids their socket.
+Result<std::vector<TcpListener>> listeners_by_table()
+{
+    std::vector<TcpListener> listeners;
+    for (auto const& table : TRY(socket_tables()))
+        std::ranges::copy(parse_proc_net_tcp(table), std::back_inserter(listeners));
     return listeners;
 }
 
@@ -104,6 +114,18 @@ Result<std::vector<TcpListener>> listeners_at(uint16_t port)
 Result<ListenerOwner> loopback_listener_owner(uint16_t port)
 {
     return loopback_listener_owner(TRY(listeners_at(port)), port, getuid());
+}
+
+Result<ListenerOwner> loopback_peer_owner(uint16_t own_port, uint16_t peer_port)
+{
+    // The diagnostics give no user for a connection whose handshake the other side has not yet seen through, where
+    // the table gives its listener's.
+    auto const loopback = ipv4_address({ 127, 0, 0, 1 });
+    for (auto const& table : TRY(socket_tables())) {
+        if (auto const user = connection_user(table, { loopback, peer_port }, { loopback, own_port }))
+            return *user == getuid() ? ListenerOwner::ThisUser : ListenerOwner::Another;
+    }
+    return ListenerOwner::Nobody;
 }
 
 }
