@@ -50,11 +50,10 @@ std::string reason_of(CommandOutcome const& outcome)
 /// How many uploads wait, or why rclone could not be asked.
 using PendingUploads = Result<uint64_t>;
 
-/// rclone answers from what it holds, however the uploads go; so the question has the time of any other, and only the
-/// waiting between questions is the uploads' own.
-PendingUploads pending_uploads(Context const& context, MountProfile const& profile)
+PendingUploads pending_uploads(
+    Context const& context, MountProfile const& profile, std::chrono::milliseconds time_limit)
 {
-    auto const run = TRY(run_rclone_rc(context, profile, { .method = "vfs/stats" }));
+    auto const run = TRY(run_rclone_rc(context, profile, { .method = "vfs/stats", .time_limit = time_limit }));
     if (!run.outcome.success())
         return Failure(reason_of(run.outcome));
 
@@ -71,9 +70,14 @@ PendingUploads pending_uploads(Context const& context, MountProfile const& profi
 /// Waits for the uploads, and gives what remains of them.
 PendingUploads drain_uploads(Context const& context, MountProfile const& profile)
 {
+    // rclone answers from what it holds, however the uploads go, but on a busy machine the question alone may take
+    // seconds; so it has at least that long, even when the uploads' time is short or nearly up.
+    constexpr std::chrono::milliseconds time_to_answer = 10s;
+    auto const deadline = Clock::now() + context.limits.uploads;
     PendingUploads pending = 0;
     wait_until(context, context.limits.uploads, [&] {
-        pending = pending_uploads(context, profile);
+        auto const time_left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        pending = pending_uploads(context, profile, std::max(time_left, time_to_answer));
         return pending.value_or(0) == 0;
     });
     return pending;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-// The listening sockets of Linux's /proc/net/tcp and /proc/net/tcp6. Windows too takes the connections of a wildcard
-// socket, so the test of an address is the same on both.
+// The listening sockets of Linux's /proc/net/tcp and /proc/net/tcp6, and who holds an end of a connection. Windows too
+// takes the connections of a wildcard socket, so the test of an address is the same on both.
 namespace velto::platform {
 
 /// An IPv4 address is written as the IPv6 address that maps it.
