@@ -10,8 +10,9 @@ namespace velto::platform {
 
 namespace {
 
+constexpr std::string_view established = "01";
+constexpr std::string_view handshake_received = "03"; // SYN_RECV
 constexpr std::string_view listening = "0A";
-constexpr std::string_view time_wait = "06";
 
 template<typename Number>
 std::optional<Number> hexadecimal(std::string_view digits)
@@ -45,13 +46,24 @@ std::optional<IpAddress> address_of(std::string_view digits)
     return bytes;
 }
 
-/// A row of the table, cut short after the user of its socket.
+/// A row of the table, cut short after the inode of its socket.
 struct TcpRow {
     TcpEnd local;
     TcpEnd remote;
     std::string_view state;
     uint32_t user;
+    uint64_t inode; ///< 0 for a socket that no program holds a file of.
 };
+
+template<typename Number>
+std::optional<Number> decimal(std::string_view digits)
+{
+    Number number {};
+    auto const [end, error] = std::from_chars(digits.begin(), digits.end(), number);
+    if (digits.empty() || error != std::errc() || end != digits.end())
+        return std::nullopt;
+    return number;
+}
 
 std::optional<TcpEnd> end_of(std::string_view field)
 {
@@ -71,19 +83,19 @@ std::vector<TcpRow> rows_of(std::string_view table)
     constexpr size_t remote_field = 2;
     constexpr size_t state_field = 3;
     constexpr size_t user_field = 7;
+    constexpr size_t inode_field = 9;
 
     std::vector<TcpRow> rows;
     for (auto const line : split_lines(table)) {
         auto const fields = split_words(line);
-        if (fields.size() <= user_field)
+        if (fields.size() <= inode_field)
             continue;
         auto const local = end_of(fields[local_field]);
         auto const remote = end_of(fields[remote_field]);
-        uint32_t user = 0;
-        auto const digits = fields[user_field];
-        auto const [end, error] = std::from_chars(digits.begin(), digits.end(), user);
-        if (local && remote && error == std::errc() && end == digits.end())
-            rows.push_back({ *local, *remote, fields[state_field], user });
+        auto const user = decimal<uint32_t>(fields[user_field]);
+        auto const inode = decimal<uint64_t>(fields[inode_field]);
+        if (local && remote && user && inode)
+            rows.push_back({ *local, *remote, fields[state_field], *user, *inode });
     }
     return rows;
 }
@@ -105,12 +117,21 @@ std::vector<TcpListener> parse_proc_net_tcp(std::string_view table)
     return listeners;
 }
 
-std::optional<uint32_t> connection_user(std::string_view table, TcpEnd const& local, TcpEnd const& remote)
+std::optional<ListenerOwner> connection_owner(
+    std::string_view tables, TcpEnd const& local, TcpEnd const& remote, uint32_t user)
 {
-    for (auto const& row : rows_of(table)) {
-        // A connection that has ended may wait a while in the table, under no user, before its ports are used again.
-        if (row.state != listening && row.state != time_wait && row.local == local && row.remote == remote)
-            return row.user;
+    for (auto const& row : rows_of(tables)) {
+        if (row.state == listening || row.local != local || row.remote != remote)
+            continue;
+        if (row.inode != 0)
+            return row.user == user ? ListenerOwner::ThisUser : ListenerOwner::Another;
+        // Still waiting to be accepted, whatever user the kernel prints for it.
+        if (row.state == established || row.state == handshake_received) {
+            auto const listeners = parse_proc_net_tcp(tables);
+            return loopback_listener_owner(listeners, local.port, user);
+        }
+        // Closed by the program that held it, or ended and waiting a while before its ports are used again, as may an
+        // older connection between the same ports that a live one follows.
     }
     return std::nullopt;
 }

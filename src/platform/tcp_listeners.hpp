@@ -34,9 +34,12 @@ struct TcpEnd {
     bool operator==(TcpEnd const&) const = default;
 };
 
-/// The user of the socket of the table that holds the end `local` of a live connection with `remote`. Of a connection
-/// that is still being made, the table gives the user of the listener that takes it.
-std::optional<uint32_t> connection_user(std::string_view table, TcpEnd const& local, TcpEnd const& remote);
+/// Who, of the users of the tables (those of IPv4 and of IPv6, one after the other), holds the end `local` of a live
+/// connection with `remote`, for the user of that number. A connection that no program has accepted yet has no file,
+/// and its row no inode: older kernels print user 0 for it, newer ones its listener's. The listener of its port alone
+/// can hand it to a program, so it is judged by that listener. Nothing where the tables hold no such connection.
+std::optional<ListenerOwner> connection_owner(
+    std::string_view tables, TcpEnd const& local, TcpEnd const& remote, uint32_t user);
 
 /// Whether a socket bound to the address takes connections to 127.0.0.1: the address itself, or a wildcard.
 bool takes_loopback_connections(IpAddress const&);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -194,6 +195,66 @@ TEST(PostToLoopback, SendsTheLoginToOurOwnServerAndGivesItsAnswer)
     EXPECT_EQ(answer->status, 404);
     EXPECT_EQ(answer->body, R"({"b":2} )");
     EXPECT_THAT(request, testing::HasSubstr("Authorization: Basic dmVsdG86c2VjcmV0\r\n"));
+}
+
+/// Runs `check` as an ordinary user: in a child that has become nobody, where this is root, since the kernel prints user
+/// 0 for what it cannot tell the user of. Gives what the check said was wrong, or nothing.
+std::string as_ordinary_user(std::function<std::string()> const& check)
+{
+    if (geteuid() != 0)
+        return check();
+    std::array<int, 2> ends {};
+    if (pipe(ends.data()) != 0)
+        return "no pipe";
+    auto const child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        constexpr uid_t nobody = 65534;
+        auto const said = setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0
+            ? std::string("the child could not become nobody")
+            : check();
+        _exit(write(ends[1], said.data(), said.size()) == ssize_t(said.size()) ? 0 : 1);
+    }
+    close(ends[1]);
+    auto said = read_to_end(ends[0]);
+    close(ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        said += " (the child did not end well)";
+    return said;
+}
+
+TEST(PostToLoopback, SendsTheLoginOverAConnectionThatOurServerHasNotAcceptedYet)
+{
+    // On a busy machine rclone often takes a connection a while after it was made, and until then the connection has
+    // no user of its own.
+    auto const said = as_ordinary_user([] {
+        Listener const listener;
+        std::string request;
+        std::thread server([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            auto const connection = listener.accept_one();
+            std::array<char, 4096> buffer {};
+            while (!request.contains("{}")) {
+                auto const count = read(connection, buffer.data(), buffer.size());
+                if (count <= 0)
+                    break;
+                request.append(buffer.data(), static_cast<size_t>(count));
+            }
+            std::string_view const answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+            std::ignore = write(connection, answer.data(), answer.size());
+            close(connection);
+        });
+        auto const url = fmt::format("http://127.0.0.1:{}/vfs/stats", listener.port);
+        auto const answer = post_to_loopback(url, "velto", "secret", "{}", answer_limits);
+        server.join();
+        if (!answer)
+            return answer.error();
+        return answer->status == 200 && request.contains("Authorization: Basic") ? std::string()
+                                                                                 : "the server was not asked";
+    });
+    EXPECT_EQ(said, "");
 }
 
 TEST(PostToLoopback, SendsNothingOverAConnectionThatAnotherUsersProgramTook)

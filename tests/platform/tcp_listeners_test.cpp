@@ -44,34 +44,59 @@ TEST(TcpListeners, KeepsTheListeningSocketsWithTheirAddressPortAndUser)
             FieldsAre(ipv6_loopback, 631, 0)));
 }
 
-TEST(TcpConnections, AreFoundByTheEndThatASocketHoldsAndGiveItsUser)
+TEST(TcpConnections, AreFoundByTheEndThatASocketHoldsAndJudgedByTheUserOfThatSocket)
 {
     auto const loopback = ipv4_address({ 127, 0, 0, 1 });
     TcpEnd const server { loopback, 56051 };
     TcpEnd const client { loopback, 40000 };
     auto const header
         = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
-    auto const listener
-        = "   0: 0100007F:DAF3 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 41234\n";
-    auto const ours = "   1: 0100007F:9C40 0100007F:DAF3 01 00000000:00000000 00:00000000 00000000  1000        0 5\n";
+    // Listeners of the server's port, of this user's, 1000, and of another's.
+    auto const ours = "   0: 0100007F:DAF3 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 41234\n";
+    auto const theirs = "   0: 00000000:DAF3 00000000:0000 0A 00000000:00000000 00:00000000 00000000 65534        0 4\n";
+    auto const own_end = "   1: 0100007F:9C40 0100007F:DAF3 01 00000000:00000000 00:00000000 00000000  1000        0 5\n";
     auto const taken = "   2: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000 65534        0 6\n";
-    auto const being_made
-        = "   3: 0100007F:DAF3 0100007F:9C40 03 00000000:00000000 01:00000064 00000000 65534        0 0\n";
-    auto const ended = "   4: 0100007F:DAF3 0100007F:9C40 06 00000000:00000000 03:00001770 00000000     0        0 0\n";
-    for (auto const& [rows, user] : std::initializer_list<std::pair<std::string, std::optional<uint32_t>>> {
-             { std::string(listener) + ours, std::nullopt },
-             { std::string(listener) + ours + taken, 65534 },
-             { std::string(ended) + being_made, 65534 },
+    auto const taken_by_us = "   2: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000   0 7\n";
+    // Not accepted yet, as kernels before 6.2 print it, with user 0, and as later ones do, with the listener's.
+    auto const waiting_old = "   3: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000     0   0 0\n";
+    auto const waiting_new = "   3: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000   0 0\n";
+    auto const waiting_for_theirs
+        = "   3: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000 65534   0 0\n";
+    auto const handshake = "   3: 0100007F:DAF3 0100007F:9C40 03 00000000:00000000 01:00000064 00000000     0   0 0\n";
+    auto const closed = "   4: 0100007F:DAF3 0100007F:9C40 04 00000000:00000000 01:00000014 00000000  1000   0 0\n";
+    auto const ended = "   4: 0100007F:DAF3 0100007F:9C40 06 00000000:00000000 03:00001770 00000000     0   0 0\n";
+    using enum ListenerOwner;
+    for (auto const& [rows, owner] : std::initializer_list<std::pair<std::string, std::optional<ListenerOwner>>> {
+             { std::string(ours) + own_end, std::nullopt },
+             { std::string(ours) + own_end + taken, Another },
+             { std::string(ours) + own_end + taken_by_us, ThisUser },
+             { std::string(ours) + waiting_old, ThisUser },
+             { std::string(ours) + waiting_new, ThisUser },
+             { std::string(ours) + handshake, ThisUser },
+             { std::string(theirs) + waiting_for_theirs, Another },
+             { std::string(theirs) + waiting_old, Another },
+             { std::string(theirs) + ours + waiting_old, Another },
+             // Its listener has gone, and took it along.
+             { std::string(waiting_old), Nobody },
+             { std::string(ours) + closed, std::nullopt },
+             { std::string(ended) + ours + taken_by_us, ThisUser },
              { std::string(ended), std::nullopt },
          })
-        EXPECT_EQ(connection_user(header + rows, server, client), user) << rows;
+        EXPECT_EQ(connection_owner(header + rows, server, client, 1000), owner) << rows;
 
-    // A socket of IPv6 that took a connection of IPv4 holds it as the addresses that map them.
-    auto const ipv6
-        = "   0: 0000000000000000FFFF00000100007F:DAF3 0000000000000000FFFF00000100007F:9C40 01 00000000:00000000 "
-          "00:00000000 00000000  1000        0 7 1 0 100 0 0 10 0\n";
-    EXPECT_EQ(connection_user(ipv6, server, client), 1000U);
-    EXPECT_EQ(connection_user(ipv6, client, server), std::nullopt);
+    // A socket of IPv6 that took a connection of IPv4 holds it as the addresses that map them, and one that it has not
+    // accepted yet is judged by its listener, which may be in either table.
+    auto const ipv6 = std::string("   0: 0000000000000000FFFF00000100007F:DAF3 0000000000000000FFFF00000100007F:9C40 01 ")
+        + "00000000:00000000 00:00000000 00000000  1000        0 7 1 0 100 0 0 10 0\n";
+    EXPECT_EQ(connection_owner(ipv6, server, client, 1000), ThisUser);
+    EXPECT_EQ(connection_owner(ipv6, client, server, 1000), std::nullopt);
+    auto const ipv6_waiting
+        = std::string("   0: 00000000000000000000000000000000:DAF3 00000000000000000000000000000000:0000 0A ")
+        + "00000000:00000000 00:00000000 00000000  1000        0 8 1 0 100 0 0 10 0\n"
+        + "   1: 0000000000000000FFFF00000100007F:DAF3 0000000000000000FFFF00000100007F:9C40 01 "
+        + "00000000:00000000 00:00000000 00000000     0        0 0 1 0 100 0 0 10 0\n";
+    EXPECT_EQ(connection_owner(header + std::string(theirs) + ipv6_waiting, server, client, 1000), Another);
+    EXPECT_EQ(connection_owner(header + ipv6_waiting, server, client, 1000), ThisUser);
 }
 
 TEST(TcpListeners, TakeConnectionsToTheLoopbackAddressOnlyOnItOrOnAWildcard)

@@ -147,6 +147,10 @@ Result<HttpAnswer> post_to_loopback(std::string const& url, std::string const& u
         return failure("the answer is larger than {} bytes", limits.size);
     if (outcome == CURLE_ABORTED_BY_CALLBACK && !peer_check.refusal.empty())
         return Failure(std::move(peer_check.refusal));
+    if (outcome == CURLE_COULDNT_CONNECT) {
+        constexpr size_t host_start = std::string_view("http://").size();
+        return failure("nothing listens on {}", url.substr(host_start, url.find('/', host_start) - host_start));
+    }
     TRY(check(outcome));
 
     long status = 0;

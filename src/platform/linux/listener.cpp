@@ -118,14 +118,12 @@ Result<ListenerOwner> loopback_listener_owner(uint16_t port)
 
 Result<ListenerOwner> loopback_peer_owner(uint16_t own_port, uint16_t peer_port)
 {
-    // The diagnostics give no user for a connection whose handshake the other side has not yet seen through, where
-    // the table gives its listener's.
+    // The diagnostics give no user for a connection that is still being made, and the table gives its listener's
+    // only on newer kernels; so the table is read, and such a connection judged by its listener.
     auto const loopback = ipv4_address({ 127, 0, 0, 1 });
-    for (auto const& table : TRY(socket_tables())) {
-        if (auto const user = connection_user(table, { loopback, peer_port }, { loopback, own_port }))
-            return *user == getuid() ? ListenerOwner::ThisUser : ListenerOwner::Another;
-    }
-    return ListenerOwner::Nobody;
+    auto const tables = join(TRY(socket_tables()), "\n");
+    return connection_owner(tables, { loopback, peer_port }, { loopback, own_port }, getuid())
+        .value_or(ListenerOwner::Nobody);
 }
 
 }
