@@ -30,10 +30,14 @@ Result<Completed> run_cache_action(Context const& context, std::string_view id, 
         if (auto deferral = adaptive_sync_deferred_action(profile, *action.deferrable_as))
             return Completed { profile.id, std::move(*deferral) };
     }
-    if (identify_rc_server(context, profile) == RcServer::Foreign)
+    auto const found = find_rc_server(context, profile);
+    if (found.server == RcServer::Foreign)
         return not_mounted();
 
-    auto const run = TRY(run_rclone_rc(context, profile, action.call));
+    // The call goes with the login that the profile's own mount answered to, so that only that mount's answer counts:
+    // a program of another user's that takes the port meanwhile is sent nothing, and a later mount refuses the login.
+    auto const run = rc_run(profile, action.call,
+        found.login ? call_rc(context, profile, *found.login, action.call) : Result<RcReply>(Failure(found.reason)));
     return remote_alias(profile).apply(Result<Completed>(Completed {
         .focus_id = profile.id,
         .report = {

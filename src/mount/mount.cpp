@@ -130,7 +130,7 @@ Result<RcCredentials> make_mount_login(Context const& context, MountProfile cons
 {
     if (auto made = TRY(create_mount_login(context, profile)))
         return std::move(*made);
-    if (is_rc_port_ours(profile))
+    if (TRY(rc_port_owner(profile)) == platform::ListenerOwner::ThisUser)
         return start_failure(
             fmt::format("a mount of this profile holds its remote control port {} already", rclone_rc_port(profile)));
     auto const path = TRY(mount_login_path(context, profile));

@@ -29,30 +29,14 @@ bool belongs_to(MountProfile const& profile, std::string_view file_system)
         supported_kinds(), [&](SupportedKind const& row) { return remote_name(row.kind, profile.id) == remote; });
 }
 
-/// The login gives whoever has it every token in rclone.conf, and any user may listen on a port that no rclone of ours
-/// holds, such as one whose rclone has died under its mount. So the login goes only to a program of this user's.
-Result<platform::ListenerOwner> listener_of(MountProfile const& profile)
-{
-    return platform::loopback_listener_owner(rclone_rc_port(profile));
-}
-
-/// False where nothing listens.
-Result<bool> is_ours_listening(MountProfile const& profile)
-{
-    switch (TRY(listener_of(profile))) {
-    case platform::ListenerOwner::Nobody:
-        return false;
-    case platform::ListenerOwner::ThisUser:
-        return true;
-    case platform::ListenerOwner::Another:
-        break;
-    }
-    return failure("a program of another user's listens on {}, so nothing was sent to it", rclone_rc_addr(profile));
-}
-
 std::string nothing_listens(MountProfile const& profile)
 {
     return fmt::format("nothing listens on {}", rclone_rc_addr(profile));
+}
+
+std::string anothers_listens(MountProfile const& profile)
+{
+    return fmt::format("a program of another user's listens on {}, so nothing was sent to it", rclone_rc_addr(profile));
 }
 
 std::string no_login(MountProfile const& profile)
@@ -60,39 +44,107 @@ std::string no_login(MountProfile const& profile)
     return fmt::format("no login is known for the remote control on {}", rclone_rc_addr(profile));
 }
 
+Strings rc_arguments(MountProfile const& profile, std::string_view user, std::string_view password, RcCall const& call)
+{
+    Strings arguments { "rc", "--url", rclone_rc_url(profile), "--rc-user", std::string(user) };
+    if (!password.empty())
+        arguments.insert(arguments.end(), { "--rc-pass", std::string(password) });
+    arguments.push_back(call.method);
+    arguments.insert(arguments.end(), call.parameters.begin(), call.parameters.end());
+    return arguments;
 }
 
-bool is_rc_port_ours(MountProfile const& profile)
+/// Where the system has no request of its own: the port is looked at, and then `rclone rc` connects unchecked, so that
+/// a program of another user's that takes the port in between would be given the login.
+Result<RcReply> call_through_rclone(Context const& context, MountProfile const& profile,
+    RcCredentials const& credentials, RcCall const& call, std::chrono::milliseconds time_limit)
 {
-    return listener_of(profile).value_or(platform::ListenerOwner::Another) == platform::ListenerOwner::ThisUser;
-}
-
-Result<DisplayedRun> run_rclone_rc(Context const& context, MountProfile const& profile, RcCall const& call)
-{
-    auto const login = TRY(mount_login(context, profile));
-    auto const credentials = login.value_or(shown_rc_credentials());
-
-    Strings arguments { "rc", "--url", rclone_rc_url(profile), "--rc-user", credentials.user };
-    auto displayed = arguments;
-    displayed.insert(displayed.end(), { "--rc-pass", std::string(redacted) });
-    for (auto* list : { &arguments, &displayed }) {
-        list->push_back(call.method);
-        list->insert(list->end(), call.parameters.begin(), call.parameters.end());
+    switch (TRY(rc_port_owner(profile))) {
+    case platform::ListenerOwner::Nobody:
+        return Failure(nothing_listens(profile));
+    case platform::ListenerOwner::Another:
+        return Failure(anothers_listens(profile));
+    case platform::ListenerOwner::ThisUser:
+        break;
     }
-    auto display_line = join_shell_command("rclone", displayed);
-
-    // As rclone would have ended, but without having sent the login to whoever may listen by now.
-    if (!TRY(is_ours_listening(profile)))
-        return DisplayedRun { std::move(display_line), { .standard_error = nothing_listens(profile), .code = 1 } };
-    if (!login)
-        return DisplayedRun { std::move(display_line), { .standard_error = no_login(profile), .code = 1 } };
-
-    auto const time_limit = call.time_limit.value_or(context.limits.rclone_call);
-    auto const outcome = TRY(run_command(context, arguments, time_limit, credentials.environment()));
-
+    // The password goes in the environment: on a command line, every user of the machine could read it.
+    auto const arguments = rc_arguments(profile, credentials.user, "", call);
+    auto outcome = TRY(run_command(context, arguments, time_limit, credentials.environment()));
     Secrets secrets;
     secrets.add(credentials.password);
-    return DisplayedRun { std::move(display_line), secrets.mask(outcome) };
+    outcome = secrets.mask(outcome);
+    if (outcome.success())
+        return RcReply { rc_status_ok, parse_json(outcome.standard_output).value_or(Json()), "" };
+    if (auto error = rc_error_of(outcome))
+        return RcReply { error->status, Json(), std::move(error->error) };
+    auto reason = on_one_line(outcome.standard_error);
+    return Failure(reason.empty() ? fmt::format("rclone rc ended with exit code {}", outcome.code) : reason);
+}
+
+/// What `rclone rc` prints of an answer.
+std::string shown_answer(Json const& answer)
+{
+    return answer.dump(1, '\t', false, Json::error_handler_t::replace);
+}
+
+}
+
+Result<platform::ListenerOwner> rc_port_owner(MountProfile const& profile)
+{
+    return platform::loopback_listener_owner(rclone_rc_port(profile));
+}
+
+Result<RcReply> call_rc(
+    Context const& context, MountProfile const& profile, RcCredentials const& credentials, RcCall const& call)
+{
+    auto const time_limit = call.time_limit.value_or(context.limits.rclone_call);
+    if (!platform::can_post_to_loopback())
+        return call_through_rclone(context, profile, credentials, call, time_limit);
+
+    auto parameters = Json::object();
+    for (auto const& parameter : call.parameters) {
+        auto const [key, value] = split_once(parameter, '=').value_or(std::pair(std::string_view(parameter), ""));
+        parameters[std::string(key)] = value;
+    }
+    auto const url = rclone_rc_url(profile) + call.method;
+    constexpr size_t answer_limit = 16 << 20;
+    auto const answer = TRY(context.queue.step_aside_if_slow([&] {
+        return platform::post_to_loopback(
+            url, credentials.user, credentials.password, parameters.dump(), { answer_limit, time_limit });
+    }));
+    auto reply = parse_json(answer.body).value_or(Json());
+    auto error = read_text(member(reply, "error")).value_or("");
+    return RcReply { static_cast<int>(answer.status), std::move(reply), std::move(error) };
+}
+
+Result<RcReply> ask_rc(Context const& context, MountProfile const& profile, RcCall const& call)
+{
+    auto const login = TRY(mount_login(context, profile));
+    if (!login)
+        return Failure(no_login(profile));
+    return call_rc(context, profile, *login, call);
+}
+
+Result<Json> rc_answer(Result<RcReply> const& reply)
+{
+    if (!reply)
+        return Failure(reply.error());
+    if (reply->status != rc_status_ok)
+        return failure("the remote control answered with status {}{}", reply->status,
+            reply->error.empty() ? "" : fmt::format(": {}", on_one_line(reply->error)));
+    return reply->answer;
+}
+
+DisplayedRun rc_run(MountProfile const& profile, RcCall const& call, Result<RcReply> const& reply)
+{
+    auto const display_line
+        = join_shell_command("rclone", rc_arguments(profile, shown_rc_credentials().user, redacted, call));
+    auto const answer = rc_answer(reply);
+    if (answer)
+        return { display_line, { .standard_output = shown_answer(*answer) } };
+    auto const& body = reply ? reply->answer : Json();
+    return { display_line,
+        { .standard_output = body.is_null() ? "" : shown_answer(body), .standard_error = answer.error(), .code = 1 } };
 }
 
 std::optional<RcError> rc_error_of(CommandOutcome const& outcome)
@@ -111,40 +163,6 @@ std::optional<RcError> rc_error_of(CommandOutcome const& outcome)
     return std::nullopt;
 }
 
-Result<RcReply> ask_rc(Context const& context, MountProfile const& profile, RcCall const& call)
-{
-    auto const time_limit = call.time_limit.value_or(context.limits.rclone_call);
-    if (!platform::can_post_to_loopback()) {
-        auto const run = TRY(run_rclone_rc(context, profile, call));
-        if (run.outcome.success())
-            return RcReply { rc_status_ok, parse_json(run.outcome.standard_output).value_or(Json()), "" };
-        if (auto error = rc_error_of(run.outcome))
-            return RcReply { error->status, Json(), std::move(error->error) };
-        return Failure(on_one_line(run.outcome.standard_error));
-    }
-
-    auto const login = TRY(mount_login(context, profile));
-    if (!TRY(is_ours_listening(profile)))
-        return Failure(nothing_listens(profile));
-    if (!login)
-        return Failure(no_login(profile));
-    auto const& credentials = *login;
-    auto parameters = Json::object();
-    for (auto const& parameter : call.parameters) {
-        auto const [key, value] = split_once(parameter, '=').value_or(std::pair(std::string_view(parameter), ""));
-        parameters[std::string(key)] = value;
-    }
-    auto const url = rclone_rc_url(profile) + call.method;
-    constexpr size_t answer_limit = 16 << 20;
-    auto const answer = TRY(context.queue.step_aside_if_slow([&] {
-        return platform::post_to_loopback(
-            url, credentials.user, credentials.password, parameters.dump(), { answer_limit, time_limit });
-    }));
-    auto reply = parse_json(answer.body).value_or(Json());
-    auto error = read_text(member(reply, "error")).value_or("");
-    return RcReply { static_cast<int>(answer.status), std::move(reply), std::move(error) };
-}
-
 std::string on_one_line(std::string_view text)
 {
     return join(split_words(text), " ");
@@ -158,27 +176,35 @@ RemoteAlias remote_alias(MountProfile const& profile)
     return alias;
 }
 
-RcServer identify_rc_server(Context const& context, MountProfile const& profile)
+FoundRcServer find_rc_server(Context const& context, MountProfile const& profile)
 {
-    // Nothing is asked of a program that is not this user's, whatever it would answer.
-    auto const listener = listener_of(profile);
-    if (!listener || *listener == platform::ListenerOwner::Nobody)
-        return RcServer::None;
-    if (*listener == platform::ListenerOwner::Another)
-        return RcServer::Foreign;
+    // Who holds the port tells only whom nothing is asked of; the call itself goes only to a program of this user's.
+    auto const owner = rc_port_owner(profile);
+    if (!owner)
+        return { RcServer::None, std::nullopt, owner.error() };
+    if (*owner == platform::ListenerOwner::Nobody)
+        return { RcServer::None, std::nullopt, nothing_listens(profile) };
+    if (*owner == platform::ListenerOwner::Another)
+        return { RcServer::Foreign, std::nullopt, anothers_listens(profile) };
+    auto const login = mount_login(context, profile);
+    if (!login)
+        return { RcServer::None, std::nullopt, login.error() };
     // Every mount of the profile's is started with a login, so a program that listens where none is known is not one.
-    if (auto const login = mount_login(context, profile); login && !*login)
-        return RcServer::Foreign;
+    if (!*login)
+        return { RcServer::Foreign, std::nullopt, no_login(profile) };
 
-    auto const run = run_rclone_rc(context, profile, { .method = "vfs/list", .time_limit = time_to_identify });
-    if (!run || !run->outcome.success())
-        return RcServer::None;
+    auto const reply = call_rc(context, profile, **login, { .method = "vfs/list", .time_limit = time_to_identify });
+    auto const answer = rc_answer(reply);
+    if (!answer)
+        return { RcServer::None, std::nullopt, answer.error() };
 
-    auto const answer = parse_json(run->outcome.standard_output).value_or(Json());
-    auto const file_systems = read_list(member(answer, "vfses"), read_text).value_or(Strings {});
+    auto const file_systems = read_list(member(*answer, "vfses"), read_text).value_or(Strings {});
     bool const is_own = std::ranges::any_of(file_systems, [&](auto const& name) { return belongs_to(profile, name); });
     auto const place = platform::mount_place(profile.target);
-    return is_own && last_mount_place(context, profile).value_or(place) == place ? RcServer::Own : RcServer::Foreign;
+    if (is_own && last_mount_place(context, profile).value_or(place) == place)
+        return { RcServer::Own, **login, "" };
+    return { RcServer::Foreign, std::nullopt,
+        fmt::format("the remote control on {} serves another mount", rclone_rc_addr(profile)) };
 }
 
 }

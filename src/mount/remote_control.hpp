@@ -2,6 +2,7 @@
 
 #include "base/json.hpp"
 #include "mount/credentials.hpp"
+#include "platform/listener.hpp"
 #include "profiles/profile.hpp"
 #include "rclone/remote_alias.hpp"
 
@@ -13,24 +14,10 @@ struct RcCall {
     std::optional<std::chrono::milliseconds> time_limit; ///< For a shorter one than usual.
 };
 
-/// Whether a program of this user's listens on the profile's port. Asks it nothing.
-bool is_rc_port_ours(MountProfile const&);
-
-/// Calls the server on the profile's port with its mount's login, if it is a program of this user's; fails for another
-/// user's. Where nothing listens, the outcome is a failed call, as rclone's would be.
-Result<DisplayedRun> run_rclone_rc(Context const&, MountProfile const&, RcCall const&);
-
-/// What the remote control answered to a call that failed: its HTTP status and the error of the call.
-struct RcError {
-    int status;
-    std::string error;
-};
+/// Who holds the profile's port. Asks it nothing. A table that cannot be read is a failure, never "nobody".
+Result<platform::ListenerOwner> rc_port_owner(MountProfile const&);
 
 inline constexpr int rc_status_ok = 200;
-
-/// The error answer of a failed call. rclone 1.60 prints it in its complaint on standard error, later ones on
-/// standard output. Nothing for a call that never reached a server.
-std::optional<RcError> rc_error_of(CommandOutcome const&);
 
 /// What the server answered to a call: its status, its answer, and for a failed call its error.
 struct RcReply {
@@ -39,9 +26,30 @@ struct RcReply {
     std::string error;
 };
 
-/// Calls the server on the profile's port directly where the system can, which spares starting rclone, or else through
-/// `rclone rc`. Fails when no server of this user's answered.
+/// Calls the server on the profile's port with the login given, which goes only to a program of this user's: any
+/// other user may listen on a port that our rclone has freed, and would be given every token in rclone.conf. Where
+/// the system can, each connection is checked before anything goes over it, and so only what a program of this user's
+/// answers is believed; elsewhere the port is looked at just before `rclone rc` is started. Fails when no server of
+/// this user's answered.
+Result<RcReply> call_rc(Context const&, MountProfile const&, RcCredentials const&, RcCall const&);
+
+/// The same with the login of the profile's mount as it is stored. Fails where none is known: every mount of ours has
+/// one, so a program that listens there is not one of them.
 Result<RcReply> ask_rc(Context const&, MountProfile const&, RcCall const&);
+
+/// The answer of a call that succeeded, or why it did not.
+Result<Json> rc_answer(Result<RcReply> const&);
+
+/// A call and how it went, as `rclone rc` would show them, for a report.
+DisplayedRun rc_run(MountProfile const&, RcCall const&, Result<RcReply> const&);
+
+/// The error answer of a failed call. rclone 1.60 prints it in its complaint on standard error, later ones on
+/// standard output. Nothing for a call that never reached a server.
+struct RcError {
+    int status;
+    std::string error;
+};
+std::optional<RcError> rc_error_of(CommandOutcome const&);
 
 /// rclone's errors may run over several lines.
 std::string on_one_line(std::string_view);
@@ -50,11 +58,24 @@ std::string on_one_line(std::string_view);
 RemoteAlias remote_alias(MountProfile const&);
 
 enum class RcServer {
-    None, ///< Nothing of ours answers on the port.
+    None, ///< Nothing of ours answers on the port, or who holds it could not be learnt.
     Own, ///< The profile's mount at the profile's target.
     Foreign, ///< Another profile's mount, this one's at a target that it no longer has, or another user's program.
 };
 
-RcServer identify_rc_server(Context const&, MountProfile const&);
+/// Who answers on the profile's port and, for its own mount, the login that that mount answered to. That login marks
+/// the rclone: a later mount of the profile has a new one.
+struct FoundRcServer {
+    RcServer server;
+    std::optional<RcCredentials> login;
+    std::string reason; ///< Why it is not the profile's own.
+};
+
+FoundRcServer find_rc_server(Context const&, MountProfile const&);
+
+inline RcServer identify_rc_server(Context const& context, MountProfile const& profile)
+{
+    return find_rc_server(context, profile).server;
+}
 
 }

@@ -27,6 +27,8 @@ constexpr auto uploads_unknown_without_profile
     = "Unmount completed, but rclone could not be asked about uploads, and no profile belongs to this mount to send "
       "any that wait.";
 
+constexpr std::chrono::milliseconds between_questions = 200ms;
+
 /// Asks until the answer is yes, the time is up or the application quits. Other commands run between the questions.
 template<typename Question>
 bool wait_until(Context const& context, std::chrono::milliseconds time_limit, Question const& is_so)
@@ -35,7 +37,7 @@ bool wait_until(Context const& context, std::chrono::milliseconds time_limit, Qu
     while (!is_so()) {
         if (Clock::now() >= deadline || context.queue.quitting().stop_requested())
             return false;
-        context.queue.step_aside([] { std::this_thread::sleep_for(200ms); });
+        context.queue.step_aside([] { std::this_thread::sleep_for(between_questions); });
     }
     return true;
 }
@@ -50,15 +52,13 @@ std::string reason_of(CommandOutcome const& outcome)
 /// How many uploads wait, or why rclone could not be asked.
 using PendingUploads = Result<uint64_t>;
 
-PendingUploads pending_uploads(
-    Context const& context, MountProfile const& profile, std::chrono::milliseconds time_limit)
+PendingUploads pending_uploads(Context const& context, MountProfile const& profile, RcCredentials const& login,
+    std::chrono::milliseconds time_limit)
 {
-    auto const run = TRY(run_rclone_rc(context, profile, { .method = "vfs/stats", .time_limit = time_limit }));
-    if (!run.outcome.success())
-        return Failure(reason_of(run.outcome));
+    auto const statistics
+        = TRY(rc_answer(call_rc(context, profile, login, { .method = "vfs/stats", .time_limit = time_limit })));
 
     // A mount without a disk cache has no such figures, and uploads nothing late.
-    auto const statistics = parse_json(run.outcome.standard_output).value_or(Json());
     uint64_t pending = 0;
     for (std::string_view const name : { "uploadsQueued", "uploadsInProgress" }) {
         if (auto const& count = member(member(statistics, "diskCache"), name); count.is_number_unsigned())
@@ -67,20 +67,25 @@ PendingUploads pending_uploads(
     return pending;
 }
 
-/// Waits for the uploads, and gives what remains of them.
-PendingUploads drain_uploads(Context const& context, MountProfile const& profile)
+/// Waits for the uploads, but no longer than the uploads' time, which the page announces, and gives what remains of
+/// them. Other commands run between the questions.
+PendingUploads drain_uploads(Context const& context, MountProfile const& profile, RcCredentials const& login)
 {
-    // rclone answers from what it holds, however the uploads go, but on a busy machine the question alone may take
-    // seconds; so it has at least that long, even when the uploads' time is short or nearly up.
-    constexpr std::chrono::milliseconds time_to_answer = 10s;
     auto const deadline = Clock::now() + context.limits.uploads;
-    PendingUploads pending = 0;
-    wait_until(context, context.limits.uploads, [&] {
+    std::optional<PendingUploads> pending;
+    while (true) {
+        // Each question has what is left of the wait, however little.
         auto const time_left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        pending = pending_uploads(context, profile, std::max(time_left, time_to_answer));
-        return pending.value_or(0) == 0;
-    });
-    return pending;
+        auto asked = pending_uploads(context, profile, login, std::max(time_left, 1ms));
+        // On a busy machine a question alone may take seconds, and one that the end of the wait cuts short takes
+        // nothing from what an earlier answer counted.
+        if (!pending || asked || Clock::now() < deadline)
+            pending = std::move(asked);
+        if (pending->value_or(0) == 0 || Clock::now() + between_questions >= deadline
+            || context.queue.quitting().stop_requested())
+            return std::move(*pending);
+        context.queue.step_aside([] { std::this_thread::sleep_for(between_questions); });
+    }
 }
 
 /// What the user should know of an unmount that went well.
@@ -123,58 +128,80 @@ Result<Unmounted> unmount_ownerless(Context const& context, MountAt const& mount
     return Unmounted { std::move(run), std::move(pending), mount.has_profile };
 }
 
-Result<DisplayedRun> unmount_through_rclone(Context const& context, MountProfile const& profile)
+Result<DisplayedRun> unmount_through_rclone(Context const& context, MountProfile const& profile, RcCredentials const& login)
 {
     // rclone answers at once and leaves afterwards.
-    auto run = TRY(run_rclone_rc(context, profile, { .method = "core/quit" }));
+    RcCall const quit { .method = "core/quit" };
+    auto run = rc_run(profile, quit, call_rc(context, profile, login, quit));
     auto const is_gone = [&] { return !platform::is_mounted(profile.target); };
     if (run.outcome.success() && !wait_until(context, context.limits.mount, is_gone))
         run.outcome = { .standard_error = "rclone was told to quit, but the mount is still there.", .code = 1 };
     return run;
 }
 
-/// Until rclone has ended it holds the port, and the profile could not be mounted again. Told to go, it may free the
-/// port at any moment, and whoever takes it then would be sent what goes there; so it is watched without a word.
-void see_rclone_off(Context const& context, MountProfile const& profile)
+/// Whether the rclone that was started with this login may still hold the profile's port. A new mount of the profile
+/// is given a new login only once no program of this user's holds the port, so one that holds it under another login
+/// is such a mount.
+Result<bool> may_hold_port(Context const& context, MountProfile const& profile, RcCredentials const& login)
 {
-    auto const login = mount_login(context, profile).value_or(std::nullopt);
-    auto const has_left = [&] { return !is_rc_port_ours(profile); };
-    if (!wait_until(context, 2s, has_left)) {
-        // A sandboxed program may still have a copy of a mount that the system ended, and then rclone never hears that
-        // ours has gone. Between a look at the port and a connection to it rclone may leave, so the call goes only
-        // where the connection is checked before the login is sent. rclone that was told itself needs no second call.
-        if (platform::system_can_unmount_rclone() && platform::can_post_to_loopback())
-            std::ignore = ask_rc(context, profile, { .method = "core/quit" });
-        wait_until(context, 15s, has_left);
-    }
-    if (login && has_left())
-        forget_mount_login(context, profile, *login);
+    if (TRY(rc_port_owner(profile)) != platform::ListenerOwner::ThisUser)
+        return false;
+    return TRY(mount_login(context, profile)) == login;
 }
 
-/// The uploads have had their time.
-Result<DisplayedRun> end_mount(Context const& context, MountProfile const& profile)
+/// Told to go, rclone may free the port at any moment, and whoever takes it then would be sent what goes there; so it
+/// is watched without a word. False while it may still be there when the time is up, and while who holds the port
+/// cannot be learnt.
+bool see_rclone_off(
+    Context const& context, MountProfile const& profile, RcCredentials const& login, std::chrono::milliseconds time)
+{
+    return wait_until(context, time, [&] { return !may_hold_port(context, profile, login).value_or(true); });
+}
+
+/// A sandboxed program may still have a copy of a mount that the system ended, and then rclone never hears that ours
+/// has gone. The quit goes with the login of the rclone that was told to go, which a new mount of the profile on the
+/// port refuses, and only over a connection that is checked, since rclone may leave between a look at the port and
+/// the call. An rclone that was told by the remote control itself needs no second call.
+void tell_rclone_to_quit_again(Context const& context, MountProfile const& profile, RcCredentials const& login)
+{
+    if (platform::system_can_unmount_rclone() && platform::can_post_to_loopback())
+        std::ignore = call_rc(context, profile, login, { .method = "core/quit" });
+}
+
+/// The uploads have had their time. `login` is the one that the mount's rclone answered to.
+Result<DisplayedRun> end_mount(Context const& context, MountProfile const& profile, RcCredentials const& login)
 {
     auto run = TRY(platform::system_can_unmount_rclone() ? unmount_through_system(context, profile.target)
-                                                         : unmount_through_rclone(context, profile));
-    if (run.outcome.success())
-        see_rclone_off(context, profile);
+                                                         : unmount_through_rclone(context, profile, login));
+    if (!run.outcome.success())
+        return run;
+    // Until rclone has ended it holds the port, and the profile could not be mounted again.
+    bool has_left = see_rclone_off(context, profile, login, 2s);
+    if (!has_left) {
+        tell_rclone_to_quit_again(context, profile, login);
+        has_left = see_rclone_off(context, profile, login, 15s);
+    }
+    if (has_left)
+        forget_mount_login(context, profile, login);
     return run;
 }
 
 /// Gives the uploads their time, and asks whether the application quits meanwhile.
-Result<PendingUploads> wait_for_uploads(Context const& context, MountProfile const& profile)
+Result<PendingUploads> wait_for_uploads(Context const& context, MountProfile const& profile, RcCredentials const& login)
 {
     blot_out_password_in_log(context, profile); // In case the application ended while it was mounting.
-    auto pending = drain_uploads(context, profile);
+    auto pending = drain_uploads(context, profile, login);
     if (context.queue.quitting().stop_requested())
         return failure("Velto is quitting, so the mount stays.");
     return pending;
 }
 
-Result<Unmounted> unmount_profile(Context const& context, MountProfile const& profile)
+Result<Unmounted> unmount_profile(Context const& context, MountAt const& mount)
 {
-    auto pending = TRY(wait_for_uploads(context, profile));
-    return Unmounted { TRY(end_mount(context, profile)), std::move(pending) };
+    auto const profile = *mount.mounted_owner();
+    auto const& login = *mount.owner_login;
+    auto pending = TRY(wait_for_uploads(context, profile, login));
+    return Unmounted { TRY(end_mount(context, profile, login)), std::move(pending) };
 }
 
 /// Uploads that an earlier unmount left behind are sent only by a mount of their remote that keeps its cache in the
@@ -220,7 +247,7 @@ Result<> unmount_mounted_profile(Context const& context, MountPlaces const& plac
     auto const& mounted = *owner;
 
     // Once its remote is gone, rclone could never send them.
-    auto const pending = TRY(wait_for_uploads(context, mounted));
+    auto const pending = TRY(wait_for_uploads(context, mounted, *mount->owner_login));
     if (!pending)
         return failure("Profile '{}' was not deleted: rclone could not be asked about its uploads ({}), so its mount "
                        "stays.",
@@ -229,7 +256,7 @@ Result<> unmount_mounted_profile(Context const& context, MountPlaces const& plac
         return failure("Profile '{}' was not deleted: {} upload(s) are still waiting, so its mount stays to send them.",
             profile.name, *pending);
 
-    auto const run = TRY(end_mount(context, mounted));
+    auto const run = TRY(end_mount(context, mounted, *mount->owner_login));
     if (!run.outcome.success())
         return failure(
             "Profile '{}' was not deleted: its mount could not be ended: {}", profile.name, reason_of(run.outcome));
@@ -241,14 +268,15 @@ Result<Completed> unmount_claimed(Context const& context, std::string const& tar
 {
     auto const places = MountPlaces::read(context);
     auto const here = places.at(context, target);
-    auto owner = here.mounted_owner();
-    if (!owner && moved && !here.is_mounted) {
+    auto owned = here.owner ? std::optional(here) : std::nullopt;
+    if (!owned && moved && !here.is_mounted) {
         // Only the profile with this target is at home where it was mounted before.
-        auto const there = places.at(context, *moved);
+        auto there = places.at(context, *moved);
         if (there.owner && platform::mount_place(there.owner->target) == platform::mount_place(target))
-            owner = there.mounted_owner();
+            owned = std::move(there);
     }
-    auto const unmounted = owner ? unmount_profile(context, *owner) : unmount_ownerless(context, here);
+    auto const owner = owned ? owned->mounted_owner() : std::nullopt;
+    auto const unmounted = owned ? unmount_profile(context, *owned) : unmount_ownerless(context, here);
     auto const report = [&]() -> Result<Completed> {
         auto const& [run, pending, has_profile] = TRY(unmounted);
         auto const profiles = TRY(read_profiles(context));

@@ -81,8 +81,10 @@ MountAt MountPlaces::at(Context const& context, std::string const& target) const
             continue;
         auto mounted = profile;
         mounted.target = target; // It may have been edited since the profile was mounted.
-        if (identify_rc_server(context, mounted) == RcServer::Own)
+        if (auto found = find_rc_server(context, mounted); found.server == RcServer::Own) {
             mount.owner = profile;
+            mount.owner_login = std::move(found.login);
+        }
     }
     return mount;
 }

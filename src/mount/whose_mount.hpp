@@ -2,6 +2,7 @@
 
 #include "base/context.hpp"
 #include "base/text.hpp"
+#include "mount/credentials.hpp"
 #include "profiles/profile.hpp"
 
 #include <optional>
@@ -22,6 +23,9 @@ struct MountAt {
     bool is_mounted = false;
     /// As stored: the profile whose own rclone serves the mount.
     std::optional<MountProfile> owner;
+    /// The login that the owner's rclone answered to, which marks that rclone: a later mount of the profile has
+    /// another.
+    std::optional<RcCredentials> owner_login;
     /// The target is the target of a profile, or the place where one was last mounted.
     bool has_profile = false;
 
