@@ -4,6 +4,7 @@ import {
   mkdirSync,
   readdirSync,
   readFileSync,
+  rmSync,
   statSync,
   symlinkSync,
   writeFileSync,
@@ -12,7 +13,7 @@ import { open, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { describe, expect } from 'vitest';
-import type { Driver } from '../support/driver';
+import type { Driver, Report } from '../support/driver';
 import { isPending, test, type User } from '../support/fixtures';
 import { withOwnMounts } from '../support/own-mounts';
 import { freeProfileId, remoteControlPort, until } from '../support/sandbox';
@@ -311,6 +312,19 @@ describe.concurrent('a mount', () => {
     await app.call('save_profile', { profile: { ...first, target: other.target } });
     await expect(app.call('mount_profile', { id: first.id })).rejects.toThrow('Failed to start rclone mount');
   });
+
+  test("whose login is not known is not taken for the profile's own", async ({ user }) => {
+    const app = user.start();
+    const { id, target } = await user.mount(app, await startWebDav(user));
+    rmSync(join(user.configDir, `mount-velto-${id}.login`));
+    for (const command of ['show_vfs_cache_status', 'refresh_remote_view', 'warm_remote_listing'])
+      await expect(app.call(command, { id }), command).rejects.toThrow(
+        'Mount this profile before using VFS cache controls.',
+      );
+    await expect(app.call('mount_profile', { id })).rejects.toThrow(
+      `Failed to start rclone mount: another mount, or a dead one, is at '${target}'`,
+    );
+  });
 });
 
 describe.concurrent("another user's program on a profile's port", () => {
@@ -417,10 +431,104 @@ describe.concurrent('a login caught by another user on the port that a quitting 
   );
 });
 
+describe.concurrent("another user's program that takes a profile's port as its rclone ends", () => {
+  const remoteOf = (user: User) => `${/^\[(.+)\]$/m.exec(user.readConfig('rclone.conf'))![1]}:`;
+  const loginsSentTo = (stranger: Stranger) => stranger.requests.filter(({ authorized }) => authorized);
+
+  test('is sent no login and not believed by cache controls of a second process during an unmount', async ({
+    user,
+  }) => {
+    const [app, second] = [user.start(), user.start()];
+    const { id, target } = await user.mount(app, await startWebDav(user));
+    const stranger = Stranger.lieInWait(user, remoteControlPort(id), remoteOf(user));
+
+    const unmounted = app.act('unmount_target', { target });
+    const reports: Report[] = [];
+    // Until the stranger has held the port for a whole round.
+    for (let rounds = 0; rounds < 2; rounds += stranger.isListening ? 1 : 0)
+      for (const command of ['show_vfs_cache_status', 'refresh_remote_view', 'warm_remote_listing'])
+        await second.act(command, { id }).then(
+          (report) => reports.push(report),
+          (refusal: Error) =>
+            expect(refusal.message).toBe('Mount this profile before using VFS cache controls.'),
+        );
+    expect(await unmounted).toMatchObject({ success: true, message: 'Unmount completed.' });
+    expect(loginsSentTo(stranger)).toEqual([]);
+    for (const { stdout } of reports) expect(stdout).not.toContain(String(Stranger.figure));
+  });
+
+  test.for(['unmount_target', 'delete_profile'])(
+    'is sent no login and not believed when rclone dies while %s waits for an upload',
+    async (command, { user }) => {
+      const app = user.start({ timeLimits: { uploads: 20_000 } });
+      const server = await startWebDav(user);
+      const { id, target } = await user.mount(app, server);
+      expect(readdirSync(target)).toEqual([]);
+      server.process.kill('SIGSTOP');
+      await writeFile(join(target, 'late.txt'), 'worth keeping');
+      const stranger = Stranger.lieInWait(user, remoteControlPort(id), remoteOf(user));
+
+      const ended = app.call(command, command === 'delete_profile' ? { id } : { target });
+      await sleep(1000);
+      expect(await isPending(ended)).toBe(true);
+      for (const { pid } of user.rclone('mount')) process.kill(pid, 'SIGKILL');
+      await until('the stranger to take the port', () => stranger.isListening);
+
+      if (command === 'delete_profile') {
+        await expect(ended).rejects.toThrow(
+          /^Profile 'Photos' was not deleted: rclone could not be asked about its uploads \(.+\), so its mount stays\.$/,
+        );
+        expect((await app.call('load_dashboard')).profiles.map((kept) => kept.id)).toEqual([id]);
+      } else {
+        expect((await ended).action).toMatchObject({
+          success: true,
+          message: expect.stringMatching(
+            /^Unmount completed, but rclone could not be asked about uploads \(/,
+          ),
+          asksAttention: true,
+        });
+      }
+      expect(loginsSentTo(stranger)).toEqual([]);
+      server.process.kill('SIGCONT');
+    },
+  );
+});
+
+describe.concurrent('a new mount of a profile beside its unmount', () => {
+  test.for(['the same process', 'another process'])(
+    'in %s is not ended by the unmount',
+    async (where, { user }) => {
+      const app = user.start();
+      const server = await startWebDav(user);
+      writeFileSync(server.fileOf('a.txt'), 'abc');
+      const profile = await user.mount(app, server);
+      const moved = { ...profile, target: user.path('moved') };
+      await app.call('save_profile', { profile: moved });
+      const mounter = where === 'the same process' ? app : user.start();
+
+      // The new mount comes up as soon as the old one has let go of the port, while the unmount still watches it.
+      const unmounted = app.act('unmount_target', { target: profile.target });
+      let mounted = '';
+      await until('the new mount', async () => {
+        mounted = await mounter.act('mount_profile', { id: profile.id }).then(
+          ({ message }) => message,
+          ({ message }: Error) => message,
+        );
+        return mounted === "Mounted 'Photos'.";
+      });
+      expect(await unmounted).toMatchObject({ success: true, message: 'Unmount completed.' });
+      await sleep(500);
+      expect(user.mounts()).toEqual([moved.target]);
+      expect(await readFile(join(moved.target, 'a.txt'), 'utf8')).toBe('abc');
+    },
+  );
+});
+
 describe.concurrent('nothing is lost when', () => {
   test('rclone is killed under a mount', async ({ user }) => {
     const app = user.start();
     const { id, target } = await user.mount(app, await startWebDav(user));
+    const killedLogin = user.readConfig(`mount-velto-${id}.login`);
     process.kill(user.rclone('mount')[0].pid, 'SIGKILL');
     await until('rclone to end', () => user.rclone('mount').length === 0);
 
@@ -434,6 +542,8 @@ describe.concurrent('nothing is lost when', () => {
         'any that wait will be sent at the next mount.',
     });
     expect((await app.act('mount_profile', { id })).message).toBe("Mounted 'Photos'.");
+    // Anyone could have caught the login of the rclone that died on the port that it freed.
+    expect(user.readConfig(`mount-velto-${id}.login`)).not.toBe(killedLogin);
   });
 
   test('the server hangs', async ({ user }) => {
