@@ -457,6 +457,37 @@ describe.concurrent("another user's program that takes a profile's port as its r
     for (const { stdout } of reports) expect(stdout).not.toContain(String(Stranger.figure));
   });
 
+  test.for(['show_vfs_cache_status', 'refresh_remote_view', 'unmount_target', 'delete_profile'])(
+    'is sent no login and not believed when rclone dies just as a program that %s starts asks it',
+    async (command, { user }) => {
+      // Where Velto asks through a program such as `rclone rc`, rclone dies as that starts, and the stranger takes the
+      // port before the program connects.
+      const rclone = spawnSync('sh', ['-c', 'command -v rclone'], { encoding: 'utf8' }).stdout.trim();
+      const [dies, taken] = [user.path('rc-dies'), user.path('rc-taken')];
+      user.script(
+        'rclone',
+        `if [ "$1" = rc ] && [ -e '${dies}' ]; then
+           kill -9 "$(cat '${dies}')"; rm '${dies}'
+           until [ -e '${taken}' ]; do sleep 0.01; done
+         fi
+         exec '${rclone}' "$@"`,
+      );
+      const app = user.start();
+      const { id, target } = await user.mount(app, await startWebDav(user));
+      const stranger = Stranger.lieInWait(user, remoteControlPort(id), remoteOf(user));
+      user.write('rc-dies', String(user.rclone('mount')[0].pid));
+
+      const answer = app.call(command, command === 'unmount_target' ? { target } : { id }).catch(String);
+      await until('rclone to die or the answer', async () => !existsSync(dies) || !(await isPending(answer)));
+      if (!existsSync(dies)) {
+        await until('the stranger to take the port', () => stranger.isListening);
+        user.write('rc-taken', '');
+      }
+      expect(JSON.stringify(await answer)).not.toContain(String(Stranger.figure));
+      expect(loginsSentTo(stranger)).toEqual([]);
+    },
+  );
+
   test.for(['unmount_target', 'delete_profile'])(
     'is sent no login and not believed when rclone dies while %s waits for an upload',
     async (command, { user }) => {
