@@ -202,7 +202,7 @@ FoundRcServer find_rc_server(Context const& context, MountProfile const& profile
     bool const is_own = std::ranges::any_of(file_systems, [&](auto const& name) { return belongs_to(profile, name); });
     auto const place = platform::mount_place(profile.target);
     if (is_own && last_mount_place(context, profile).value_or(place) == place)
-        return { RcServer::Own, **login, "" };
+        return { RcServer::Own, *login, "" };
     return { RcServer::Foreign, std::nullopt,
         fmt::format("the remote control on {} serves another mount", rclone_rc_addr(profile)) };
 }

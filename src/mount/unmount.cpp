@@ -128,7 +128,8 @@ Result<Unmounted> unmount_ownerless(Context const& context, MountAt const& mount
     return Unmounted { std::move(run), std::move(pending), mount.has_profile };
 }
 
-Result<DisplayedRun> unmount_through_rclone(Context const& context, MountProfile const& profile, RcCredentials const& login)
+Result<DisplayedRun> unmount_through_rclone(
+    Context const& context, MountProfile const& profile, RcCredentials const& login)
 {
     // rclone answers at once and leaves afterwards.
     RcCall const quit { .method = "core/quit" };
@@ -196,10 +197,9 @@ Result<PendingUploads> wait_for_uploads(Context const& context, MountProfile con
     return pending;
 }
 
-Result<Unmounted> unmount_profile(Context const& context, MountAt const& mount)
+/// `login` is the one that the mount's rclone answered to.
+Result<Unmounted> unmount_profile(Context const& context, MountProfile const& profile, RcCredentials const& login)
 {
-    auto const profile = *mount.mounted_owner();
-    auto const& login = *mount.owner_login;
     auto pending = TRY(wait_for_uploads(context, profile, login));
     return Unmounted { TRY(end_mount(context, profile, login)), std::move(pending) };
 }
@@ -241,7 +241,7 @@ Result<> unmount_mounted_profile(Context const& context, MountPlaces const& plac
         return check_no_cached_uploads(context, profile);
     // Its rclone may come back, or leave its uploads in the cache for the next mount: either needs the remote.
     auto const owner = mount->mounted_owner();
-    if (!owner)
+    if (!owner || !mount->owner_login)
         return failure("Profile '{}' was not deleted: its mount at '{}' does not answer. Unmount it first.",
             profile.name, mount->target);
     auto const& mounted = *owner;
@@ -276,7 +276,8 @@ Result<Completed> unmount_claimed(Context const& context, std::string const& tar
             owned = std::move(there);
     }
     auto const owner = owned ? owned->mounted_owner() : std::nullopt;
-    auto const unmounted = owned ? unmount_profile(context, *owned) : unmount_ownerless(context, here);
+    auto const login = owned ? owned->owner_login : std::nullopt;
+    auto const unmounted = owner && login ? unmount_profile(context, *owner, *login) : unmount_ownerless(context, here);
     auto const report = [&]() -> Result<Completed> {
         auto const& [run, pending, has_profile] = TRY(unmounted);
         auto const profiles = TRY(read_profiles(context));

@@ -197,8 +197,8 @@ TEST(PostToLoopback, SendsTheLoginToOurOwnServerAndGivesItsAnswer)
     EXPECT_THAT(request, testing::HasSubstr("Authorization: Basic dmVsdG86c2VjcmV0\r\n"));
 }
 
-/// Runs `check` as an ordinary user: in a child that has become nobody, where this is root, since the kernel prints user
-/// 0 for what it cannot tell the user of. Gives what the check said was wrong, or nothing.
+/// Runs `check` as an ordinary user: in a child that has become nobody, where this is root, since the kernel prints
+/// user 0 for what it cannot tell the user of. Gives what the check said was wrong, or nothing.
 std::string as_ordinary_user(std::function<std::string()> const& check)
 {
     if (geteuid() != 0)

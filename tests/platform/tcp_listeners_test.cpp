@@ -52,14 +52,20 @@ TEST(TcpConnections, AreFoundByTheEndThatASocketHoldsAndJudgedByTheUserOfThatSoc
     auto const header
         = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n";
     // Listeners of the server's port, of this user's, 1000, and of another's.
-    auto const ours = "   0: 0100007F:DAF3 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 41234\n";
-    auto const theirs = "   0: 00000000:DAF3 00000000:0000 0A 00000000:00000000 00:00000000 00000000 65534        0 4\n";
-    auto const own_end = "   1: 0100007F:9C40 0100007F:DAF3 01 00000000:00000000 00:00000000 00000000  1000        0 5\n";
+    auto const ours
+        = "   0: 0100007F:DAF3 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 41234\n";
+    auto const theirs
+        = "   0: 00000000:DAF3 00000000:0000 0A 00000000:00000000 00:00000000 00000000 65534        0 4\n";
+    auto const own_end
+        = "   1: 0100007F:9C40 0100007F:DAF3 01 00000000:00000000 00:00000000 00000000  1000        0 5\n";
     auto const taken = "   2: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000 65534        0 6\n";
-    auto const taken_by_us = "   2: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000   0 7\n";
-    // Not accepted yet, as kernels before 6.2 print it, with user 0, and as later ones do, with the listener's.
-    auto const waiting_old = "   3: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000     0   0 0\n";
-    auto const waiting_new = "   3: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000   0 0\n";
+    auto const taken_by_us
+        = "   2: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000   0 7\n";
+    // Not accepted yet, as older kernels such as 6.1 print it, with user 0, and as newer ones do, with the listener's.
+    auto const waiting_old
+        = "   3: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000     0   0 0\n";
+    auto const waiting_new
+        = "   3: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000   0 0\n";
     auto const waiting_for_theirs
         = "   3: 0100007F:DAF3 0100007F:9C40 01 00000000:00000000 00:00000000 00000000 65534   0 0\n";
     auto const handshake = "   3: 0100007F:DAF3 0100007F:9C40 03 00000000:00000000 01:00000064 00000000     0   0 0\n";
@@ -86,7 +92,8 @@ TEST(TcpConnections, AreFoundByTheEndThatASocketHoldsAndJudgedByTheUserOfThatSoc
 
     // A socket of IPv6 that took a connection of IPv4 holds it as the addresses that map them, and one that it has not
     // accepted yet is judged by its listener, which may be in either table.
-    auto const ipv6 = std::string("   0: 0000000000000000FFFF00000100007F:DAF3 0000000000000000FFFF00000100007F:9C40 01 ")
+    auto const ipv6
+        = std::string("   0: 0000000000000000FFFF00000100007F:DAF3 0000000000000000FFFF00000100007F:9C40 01 ")
         + "00000000:00000000 00:00000000 00000000  1000        0 7 1 0 100 0 0 10 0\n";
     EXPECT_EQ(connection_owner(ipv6, server, client, 1000), ThisUser);
     EXPECT_EQ(connection_owner(ipv6, client, server, 1000), std::nullopt);
