@@ -10,7 +10,10 @@ const [port, remote, waits] = process.argv.slice(1);
 const answers = {
   'vfs/list': { vfses: [remote] },
   'vfs/refresh': { result: { '': 'OK' } },
-  'vfs/stats': { diskCache: { uploadsQueued: 0, uploadsInProgress: 0 }, metadataCache: { dirs: 4242, files: 4242 } },
+  'vfs/stats': {
+    diskCache: { uploadsQueued: 0, uploadsInProgress: 0 },
+    metadataCache: { dirs: 424242424, files: 424242424 },
+  },
 };
 require('node:http')
   .createServer((request, response) => {
@@ -31,7 +34,7 @@ require('node:http')
 /** A program of another user's, nobody's, that holds a port of 127.0.0.1 and plays the remote control of a mount. */
 export class Stranger {
   /** What its answers to `vfs/stats` hold, and rclone's never do. */
-  static readonly figure = 4242;
+  static readonly figure = 424242424;
 
   /** What it was asked, and whether a login came with it: the login, as the header gave it. */
   readonly requests: { method: string; authorized: boolean; login?: string }[] = [];
