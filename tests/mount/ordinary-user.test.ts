@@ -1,5 +1,14 @@
 import { spawnSync } from 'node:child_process';
-import { lstatSync, mkdirSync, readdirSync, readFileSync, readlinkSync, statSync } from 'node:fs';
+import {
+  chmodSync,
+  chownSync,
+  lstatSync,
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  readlinkSync,
+  statSync,
+} from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect } from 'vitest';
@@ -12,7 +21,6 @@ import { startWebDav } from '../support/servers';
 // root, makes an account that is no one's and lets it open the device of FUSE while these tests run.
 const account = testAccount();
 const test = testWith(() => new OrdinaryUser(account));
-const deviceBefore = fuseDevice();
 const fuseSettings = readFileSync('/etc/fuse.conf', 'utf8');
 let fuse: FuseAccess | undefined;
 
@@ -29,9 +37,10 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
-  await fuse?.revoke();
-  expect(fuseDevice()).toBe(deviceBefore);
   expect(readFileSync('/etc/fuse.conf', 'utf8')).toBe(fuseSettings);
+  if (fuse === undefined) return;
+  await fuse.revoke();
+  expect(fuseDevice()).toBe(fuse.before);
 });
 
 describe('a user who is not root', () => {
@@ -107,6 +116,35 @@ describe('a user who is not root', () => {
     await until('rclone to end', () => user.rclone('mount').length === 0);
     expect(user.readConfig('rclone.conf').trim()).toBe('');
     expect(readdirSync(user.configDir).sort()).toEqual(['profiles.json', 'profiles.lock', 'rclone.conf']);
+  });
+
+  // rclone run once with sudo leaves root's files in the user's cache, which root would read and the user cannot.
+  const spoilt: [string, (records: string) => readonly [string, number]][] = [
+    ["a file's record", (records) => [join(records, 'late.txt'), 0o600]],
+    ["the remote's folder of records", (records) => [records, 0o700]],
+  ];
+  test.for(spoilt)("keeps a profile while %s in the cache is root's", async ([, spoil], { user }) => {
+    const app = user.start({ timeLimits: { uploads: 2000 } });
+    const server = await startWebDav(user);
+    const { id, target } = await user.mount(app, server);
+    await server.stop();
+    user.writeAsUser(join(target, 'late.txt'), 'worth keeping');
+    expect((await app.act('unmount_target', { target })).message).toBe(
+      'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
+    );
+    await until('the old rclone to end', () => user.rclone('mount').length === 0);
+    const [path, mode] = spoil(user.path('.cache/rclone/vfsMeta', `velto-${id}`));
+    chownSync(path, 0, 0);
+    chmodSync(path, mode);
+
+    const refusal = await app.call('delete_profile', { id }).then(
+      ({ action }) => action!.message,
+      (error: Error) => error.message,
+    );
+    expect(refusal).toMatch(/^Profile 'Photos' was not deleted: /);
+    expect(refusal).toContain(user.path('.cache/rclone'));
+    expect((await app.call('load_dashboard')).profiles.map((kept) => kept.id)).toEqual([id]);
+    expect(user.readConfig('rclone.conf')).toContain(id);
   });
 });
 

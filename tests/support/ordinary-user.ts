@@ -56,7 +56,11 @@ export function fuseDevice(): string {
  * when the suite dies.
  */
 export class FuseAccess {
-  private constructor(private readonly keeper: ChildProcess) {}
+  private constructor(
+    private readonly keeper: ChildProcess,
+    /** The device as the keeper found it, once the lock was its: as `fuseDevice` gives it. */
+    readonly before: string,
+  ) {}
 
   static async grant(account: Account): Promise<FuseAccess> {
     const script = `
@@ -67,15 +71,16 @@ export class FuseAccess {
       trap 'exit 1' HUP INT TERM
       chgrp "$0" /dev/fuse
       chmod g+rw /dev/fuse
-      echo granted
+      echo "granted $1:$2 $3"
       cat >/dev/null`;
     const keeper = spawn('sh', ['-ec', script, String(account.gid)], { stdio: ['pipe', 'pipe', 'inherit'] });
     const [said] = await Promise.race([
       once(createInterface(keeper.stdout!), 'line'),
       once(keeper, 'exit').then(([code]) => [`ended with code ${code}`]),
     ]);
-    if (said !== 'granted') throw new Error(`/dev/fuse could not be given to ${account.name}: ${said}`);
-    return new FuseAccess(keeper);
+    if (!said.startsWith('granted '))
+      throw new Error(`/dev/fuse could not be given to ${account.name}: ${said}`);
+    return new FuseAccess(keeper, said.slice('granted '.length));
   }
 
   async revoke(): Promise<void> {
