@@ -69,11 +69,15 @@ describe('a user who is not root', () => {
     expect(status).toMatchObject({ success: true, message: "VFS cache status loaded for 'Photos'." });
     expect(JSON.parse(status.stdout).diskCache).toMatchObject({ uploadsQueued: 0, uploadsInProgress: 0 });
 
-    // What Velto and its rclone keep is the user's, and what holds a password is for no one else's eyes.
+    // What Velto and its rclone keep is the user's, and Velto's folder, with the logins and secrets in it, is for no
+    // one else's eyes.
     for (const folder of [user.configDir, user.path('.cache/rclone')])
-      expect(ownersIn(folder), folder).toEqual([account.uid]);
-    for (const name of ['.', `mount-velto-${id}.login`, `mount-velto-${id}.log`, 'rclone.conf'])
-      expect(statSync(join(user.configDir, name)).mode & 0o077, name).toBe(0);
+      expect(new Set(within(folder).map((path) => lstatSync(path).uid)), folder).toEqual(
+        new Set([account.uid]),
+      );
+    const open = within(user.configDir).filter((path) => (lstatSync(path).mode & 0o077) !== 0);
+    expect(open).toEqual([]);
+    expect(within(user.configDir).map((path) => path.split('/').pop())).toContain(`mount-velto-${id}.login`);
 
     // A folder that the storage gained shows once the view is refreshed.
     mkdirSync(server.fileOf('new'));
@@ -156,8 +160,7 @@ function mountOptions(place: string): string[] {
   return line?.split(' - ')[1]?.split(' ')[2]?.split(',') ?? [];
 }
 
-/** The users who own a folder and what is in it. */
-function ownersIn(folder: string): number[] {
-  const names = readdirSync(folder, { recursive: true }).map((name) => join(folder, String(name)));
-  return [...new Set([folder, ...names].map((path) => lstatSync(path).uid))];
+/** A folder and all that is in it. */
+function within(folder: string): string[] {
+  return [folder, ...readdirSync(folder, { recursive: true }).map((name) => join(folder, String(name)))];
 }

@@ -1,6 +1,6 @@
 import { type ChildProcess, spawn, spawnSync, type SpawnSyncReturns } from 'node:child_process';
 import { once } from 'node:events';
-import { chownSync, readFileSync, statSync } from 'node:fs';
+import { chmodSync, chownSync, copyFileSync, readFileSync, statSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 import { type Driver, type DriverOptions, driverPath } from './driver';
 import { User } from './fixtures';
@@ -113,10 +113,11 @@ export class OrdinaryUser extends User {
 
   /** The application, as this user. */
   override start(options: DriverOptions = {}): Driver {
-    const driver = driverPath('linux');
-    const reached = this.run('test', ['-x', driver]);
-    if (reached.status !== 0)
-      throw new Error(`${this.account.name} cannot run ${driver}: its folders are closed to it.`);
+    // A checkout may lie in a folder that only root may enter, as a fresh one in a temporary folder does; so the user
+    // runs a copy of its own, which needs nothing else of the build.
+    const driver = this.path('.suite', 'velto-driver');
+    copyFileSync(driverPath('linux'), driver);
+    chmodSync(driver, 0o755);
     return super.start({
       ...options,
       command: ['setpriv', ...this.ids, driver],
