@@ -65,7 +65,7 @@ export class FuseAccess {
   static async grant(account: Account): Promise<FuseAccess> {
     const script = `
       exec 9>>/run/lock/velto-tester-fuse.lock
-      flock -w 600 9
+      flock -w 90 9 || { echo 'another run of the tests still lends it'; exit 1; }
       set -- $(stat -c '%u %g %a' /dev/fuse)
       trap 'chown "$1:$2" /dev/fuse; chmod "$3" /dev/fuse' EXIT
       trap 'exit 1' HUP INT TERM
