@@ -10,7 +10,7 @@ import {
   statSync,
 } from 'node:fs';
 import { readFile } from 'node:fs/promises';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { afterAll, beforeAll, describe, expect } from 'vitest';
 import { testWith } from '../support/fixtures';
 import { FuseAccess, fuseDevice, OrdinaryUser, ownerOf, testAccount } from '../support/ordinary-user';
@@ -69,15 +69,15 @@ describe('a user who is not root', () => {
     expect(status).toMatchObject({ success: true, message: "VFS cache status loaded for 'Photos'." });
     expect(JSON.parse(status.stdout).diskCache).toMatchObject({ uploadsQueued: 0, uploadsInProgress: 0 });
 
-    // What Velto and its rclone keep is the user's, and Velto's folder, with the logins and secrets in it, is for no
-    // one else's eyes.
+    // What Velto and its rclone keep is the user's, and Velto's folder, with the mount's login and the secrets of the
+    // remotes in it, is for no one else's eyes.
     for (const folder of [user.configDir, user.path('.cache/rclone')])
       expect(new Set(within(folder).map((path) => lstatSync(path).uid)), folder).toEqual(
         new Set([account.uid]),
       );
     const open = within(user.configDir).filter((path) => (lstatSync(path).mode & 0o077) !== 0);
     expect(open).toEqual([]);
-    expect(within(user.configDir).map((path) => path.split('/').pop())).toContain(`mount-velto-${id}.login`);
+    expect(within(user.configDir).map((path) => basename(path))).toContain(`mount-velto-${id}.login`);
 
     // A folder that the storage gained shows once the view is refreshed.
     mkdirSync(server.fileOf('new'));
