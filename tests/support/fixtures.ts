@@ -41,17 +41,22 @@ export class User extends Sandbox {
   }
 }
 
-export const test = base.extend<{ user: User }>({
-  user: async ({ task }, use) => {
-    const user = new User();
-    await use(user);
-    try {
-      if (task.result?.state !== 'fail') await user.expectCleanExits();
-    } finally {
-      await user.close();
-    }
-  },
-});
+/** A test that is handed a user of its own, made by `make`, whose drivers must end cleanly once the test passes. */
+export function testWith<Kind extends User>(make: () => Kind) {
+  return base.extend<{ user: Kind }>({
+    user: async ({ task }, use) => {
+      const user = make();
+      await use(user);
+      try {
+        if (task.result?.state !== 'fail') await user.expectCleanExits();
+      } finally {
+        await user.close();
+      }
+    },
+  });
+}
+
+export const test = testWith(() => new User());
 
 /** Whether a call is still waiting for its answer. */
 export async function isPending(call: Promise<unknown>): Promise<boolean> {
