@@ -240,23 +240,6 @@ Result<> create_directory(std::string const& path, Access /*access*/)
     return {};
 }
 
-Result<Strings> list_directory(std::string const& path)
-{
-    auto const pattern = TRY(to_system_text(paths.join(path, "*")));
-    WIN32_FIND_DATAW entry {};
-    auto* const search = FindFirstFileW(pattern.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return system_failure();
-    ScopeExit const end_search([&] { FindClose(search); });
-
-    Strings names;
-    do {
-        if (auto name = to_utf8(entry.cFileName); name != "." && name != "..")
-            names.push_back(std::move(name));
-    } while (FindNextFileW(search, &entry));
-    return names;
-}
-
 Result<std::vector<DirectoryEntry>> list_directory_entries(std::string const& path)
 {
     auto const pattern = TRY(to_system_text(paths.join(path, "*")));
@@ -278,6 +261,14 @@ Result<std::vector<DirectoryEntry>> list_directory_entries(std::string const& pa
         entries.push_back({ std::move(name), kind });
     } while (FindNextFileW(search, &entry));
     return entries;
+}
+
+Result<Strings> list_directory(std::string const& path)
+{
+    Strings names;
+    for (auto& entry : TRY(list_directory_entries(path)))
+        names.push_back(std::move(entry.name));
+    return names;
 }
 
 Result<std::string> absolute_path(std::string const& path)
