@@ -119,8 +119,9 @@ Result<> check_remote_parameters(RemoteParameters const& parameters)
             return failure("The field '{}' must not contain line breaks or other control characters.",
                 field.empty() ? key : field);
         if (!survives_rclone_save(value))
-            return failure(
-                "The field '{}' holds quotes or backticks that rclone cannot read back.", field.empty() ? key : field);
+            return failure("The field '{}' holds quotes or backticks that rclone reads, but cannot keep as they are "
+                           "when it next saves the file.",
+                field.empty() ? key : field);
     }
     return {};
 }

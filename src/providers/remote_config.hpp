@@ -10,7 +10,8 @@
 // of the file to the end of the last run, or to the write of the copy that the runs changed.
 namespace velto {
 
-/// Refuses a value that could write further lines into the file, or that rclone would not read back as it is.
+/// Refuses a value that could write further lines into the file, or that rclone would not keep as it is once it has
+/// saved the file itself.
 Result<> check_remote_parameters(RemoteParameters const&);
 
 /// The secrets that the profile would give its remote, and those that the remote has now.

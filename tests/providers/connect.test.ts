@@ -82,7 +82,7 @@ describe('a connect with keys', () => {
 });
 
 describe('a value in rclone.conf', () => {
-  test('that rclone cannot read back once it has saved the file is refused, and any other comes back whole', async ({
+  test('that rclone cannot keep once it has saved the file is refused, and any other comes back whole', async ({
     user,
   }) => {
     const app = user.start();
@@ -105,7 +105,7 @@ describe('a value in rclone.conf', () => {
     ]) {
       const profile = await user.draft({ ...keys, kind, sftpHost: 'h', [key]: value });
       await expect(app.call(`connect_${kind}`, { profile })).rejects.toThrow(
-        `The field '${field}' holds quotes or backticks that rclone cannot read back.`,
+        `The field '${field}' holds quotes or backticks that rclone reads, but cannot keep as they are when it next saves the file.`,
       );
     }
     expect(user.readConfig('rclone.conf')).toBe(before);
