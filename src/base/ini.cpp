@@ -19,6 +19,12 @@ std::string quoted_value(std::string_view value)
     return std::string(value);
 }
 
+/// rclone trims the name between the brackets, and takes every section of a name for one.
+bool names_section(std::string_view name, std::string_view section)
+{
+    return trim(name) == section;
+}
+
 /// The lines of the sections of this name, by index, with their headers.
 std::vector<size_t> section_lines(Strings const& lines, std::string_view section)
 {
@@ -26,11 +32,53 @@ std::vector<size_t> section_lines(Strings const& lines, std::string_view section
     bool is_inside = false;
     for (size_t index = 0; index < lines.size(); ++index) {
         if (auto const name = ini_section_name(lines[index]))
-            is_inside = *name == section;
+            is_inside = names_section(*name, section);
         if (is_inside)
             indexes.push_back(index);
     }
     return indexes;
+}
+
+bool is_comment(std::string_view line)
+{
+    line = trim(line);
+    return line.starts_with('#') || line.starts_with(';');
+}
+
+/// The lines of one section, from its header to its last line that is neither blank nor a comment: rclone takes the
+/// comments that follow for those of the next section.
+struct SectionSpan {
+    size_t begin;
+    size_t end;
+};
+
+std::vector<SectionSpan> section_spans(Strings const& lines, std::string_view section)
+{
+    std::vector<SectionSpan> spans;
+    std::optional<SectionSpan> open;
+    for (size_t index = 0; index < lines.size(); ++index) {
+        if (auto const name = ini_section_name(lines[index])) {
+            if (open)
+                spans.push_back(*open);
+            open.reset();
+            if (names_section(*name, section))
+                open = SectionSpan { index, index + 1 };
+        } else if (open && !is_blank(lines[index]) && !is_comment(lines[index])) {
+            open->end = index + 1;
+        }
+    }
+    if (open)
+        spans.push_back(*open);
+    return spans;
+}
+
+/// The last piece is what follows the last line break: empty when the text ends with one.
+Strings lines_of(std::string_view text)
+{
+    Strings lines;
+    for (auto const line : split(text, '\n'))
+        lines.emplace_back(line);
+    return lines;
 }
 
 /// The key of a line such as "key = value" or "key: value"; nothing for a comment or any other line.
@@ -80,11 +128,17 @@ std::vector<IniSection> parse_ini(std::string_view text)
 
 std::optional<IniSection> find_ini_section(std::string_view text, std::string_view name)
 {
+    std::optional<IniSection> found;
     for (auto& section : parse_ini(text)) {
-        if (section.name == name)
-            return std::move(section);
+        if (!names_section(section.name, name))
+            continue;
+        if (!found)
+            found = IniSection { .name = std::string(name) };
+        // The later value of a key counts, as in one section.
+        for (auto& [key, value] : section.values)
+            found->values[key] = std::move(value);
     }
-    return std::nullopt;
+    return found;
 }
 
 std::string with_ini_values(std::string_view text, std::string_view section, IniValues const& values)
@@ -96,11 +150,7 @@ std::string with_ini_values(std::string_view text, std::string_view section, Ini
         return fmt::format("{} = {}{}", key, quoted_value(value), line_end);
     };
 
-    // The last piece is what follows the last line break: empty when the text ends with one.
-    Strings lines;
-    for (auto const line : split(text, '\n'))
-        lines.emplace_back(line);
-
+    auto lines = lines_of(text);
     std::vector<bool> is_set(values.size(), false);
     std::optional<size_t> section_end;
     for (auto const index : section_lines(lines, section)) {
@@ -140,7 +190,7 @@ std::string without_ini_section(std::string_view text, std::string_view section)
     bool is_inside = false;
     for (auto const line : split(text, '\n')) {
         if (auto const name = ini_section_name(line))
-            is_inside = *name == section;
+            is_inside = names_section(*name, section);
         if (is_inside)
             continue;
         kept.emplace_back(line);
@@ -153,6 +203,48 @@ std::string without_ini_section(std::string_view text, std::string_view section)
             kept.emplace_back();
     }
     return join(kept, "\n");
+}
+
+std::string with_ini_section_from(std::string_view text, std::string_view section, std::string_view source)
+{
+    auto const source_lines = lines_of(source);
+    Strings taken;
+    for (auto const [begin, end] : section_spans(source_lines, section))
+        taken.insert(taken.end(), source_lines.begin() + static_cast<ptrdiff_t>(begin),
+            source_lines.begin() + static_cast<ptrdiff_t>(end));
+
+    auto const lines = lines_of(text);
+    auto const spans = section_spans(lines, section);
+    if (spans.empty()) {
+        if (taken.empty())
+            return std::string(text);
+        // As `with_ini_values` adds a section.
+        auto kept = lines;
+        if (kept.back().empty())
+            kept.pop_back();
+        if (!kept.empty() && !is_blank(kept.back()))
+            kept.emplace_back(text.contains("\r\n") ? "\r" : "");
+        kept.insert(kept.end(), taken.begin(), taken.end());
+        kept.emplace_back();
+        return join(kept, "\n");
+    }
+
+    Strings spliced;
+    size_t next = 0;
+    for (auto const& [begin, end] : spans) {
+        spliced.insert(
+            spliced.end(), lines.begin() + static_cast<ptrdiff_t>(next), lines.begin() + static_cast<ptrdiff_t>(begin));
+        next = end;
+        if (begin == spans.front().begin && !taken.empty()) {
+            spliced.insert(spliced.end(), taken.begin(), taken.end());
+        } else {
+            // A section that goes takes the blank lines that parted it from the next.
+            while (next + 1 < lines.size() && is_blank(lines[next]))
+                ++next;
+        }
+    }
+    spliced.insert(spliced.end(), lines.begin() + static_cast<ptrdiff_t>(next), lines.end());
+    return join(spliced, "\n");
 }
 
 }

@@ -23,7 +23,8 @@ std::optional<std::string_view> ini_section_name(std::string_view line);
 /// The sections in file order, also those of the same name. Of a repeated key the last value counts.
 std::vector<IniSection> parse_ini(std::string_view);
 
-/// The first section of this name.
+/// The section of this name as rclone reads it: all sections whose name between the brackets is this one, trimmed,
+/// taken for one, where the later value of a key counts.
 std::optional<IniSection> find_ini_section(std::string_view text, std::string_view name);
 
 using IniValues = std::vector<std::pair<std::string_view, std::string>>;
@@ -42,5 +43,11 @@ bool survives_rclone_save(std::string_view value);
 
 /// The text without the sections of this name, and without the blank lines before them where nothing else follows.
 std::string without_ini_section(std::string_view text, std::string_view section);
+
+/// The text with the sections of this name as `source` has them, in place of its own: where its first was, or in a
+/// new section at the end. A section here is its header and its lines up to the last that is neither blank nor a
+/// comment, since rclone takes the comments that follow for those of the next section. Every other line of the text
+/// stays as it was, byte for byte. Where the source has no such section, the text then has none either.
+std::string with_ini_section_from(std::string_view text, std::string_view section, std::string_view source);
 
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -104,13 +105,19 @@ auto retry_while_held(Attempt const& attempt, std::chrono::milliseconds limit, s
     }
 }
 
+/// What a replacement does with a link that is where the file should be.
+enum class Links {
+    Follow, ///< The file that the user has linked from elsewhere is replaced, and stays linked.
+    Replace, ///< The link itself is replaced, and nothing is written where it leads: for a file that is ours alone.
+};
+
 /// A file about to be given new content. It holds the lock on the folder that its temporary file goes to, so that two
 /// processes never write that at once.
 class Replacement {
 public:
-    /// Nothing when another process is replacing a file in the same folder. What is there, or where a link to it
-    /// leads, must be a regular file or nothing.
-    static Result<std::optional<Replacement>> try_begin(std::string const& path);
+    /// Nothing when another process is replacing a file in the same folder. What is there must be a regular file or
+    /// nothing, or a link: one that leads to either, when it is followed.
+    static Result<std::optional<Replacement>> try_begin(std::string const& path, Links = Links::Follow);
 
     /// Gives the file this content, readable by its owner only. Whatever happens, even a crash or a full disk, the
     /// file is afterwards either wholly the old one or wholly the new one.
@@ -119,6 +126,12 @@ public:
     /// As `replace`, but only where there is no file yet. Where there is one, it gives false and leaves that as it is.
     /// A replacement does one or the other, once.
     Result<bool> create(std::string_view content);
+
+    /// As `replace`, but only where `is_still_due` says so once the new content is on disk, just before it takes the
+    /// file's place: so a look at what the file holds stays true until it is replaced, but for that last moment, also
+    /// where another program writes the file without the folder's lock. False when it said no, and the file is left
+    /// as it is.
+    Result<bool> replace_if(std::string_view content, std::function<Result<bool>()> const& is_still_due);
 
     Replacement(Replacement&&) noexcept = default;
     Replacement& operator=(Replacement&&) = delete;

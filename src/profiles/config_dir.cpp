@@ -18,10 +18,12 @@ constexpr std::string_view profiles_lock_name = "profiles.lock";
 
 thread_local int profiles_locks_held = 0;
 
-Result<platform::Replacement> begin_replacement(Context const& context, std::string const& path)
+Result<platform::Replacement> begin_replacement(
+    Context const& context, std::string const& path, platform::Links links = platform::Links::Follow)
 {
     auto replacement = TRY(wait_while_held(
-        context, [&] { return platform::Replacement::try_begin(path).or_explain("Failed to write '{}': {}", path); },
+        context,
+        [&] { return platform::Replacement::try_begin(path, links).or_explain("Failed to write '{}': {}", path); },
         context.limits.lock));
     if (!replacement)
         return held_by_another_program(path);
@@ -136,10 +138,18 @@ Result<std::string> read_config_file(std::string const& path)
     return text;
 }
 
-Result<> write_config_file(Context const& context, std::string const& path, std::string_view text)
+Result<> write_config_file(
+    Context const& context, std::string const& path, std::string_view text, platform::Links links)
+{
+    auto replacement = TRY(begin_replacement(context, path, links));
+    return replacement.replace(text).or_explain("Failed to write '{}': {}", path);
+}
+
+Result<bool> write_config_file_if(Context const& context, std::string const& path, std::string_view text,
+    std::function<Result<bool>()> const& is_still_due)
 {
     auto replacement = TRY(begin_replacement(context, path));
-    return replacement.replace(text).or_explain("Failed to write '{}': {}", path);
+    return replacement.replace_if(text, is_still_due).or_explain("Failed to write '{}': {}", path);
 }
 
 Result<bool> create_config_file(Context const& context, std::string const& path, std::string_view text)

@@ -4,6 +4,7 @@
 #include "platform/files.hpp"
 #include "profiles/change_order.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,7 +65,13 @@ Result<std::string> rclone_config_path(Context const&);
 Result<std::string> read_config_file(std::string const& path);
 
 /// Waits for another program that is replacing a file in the folder too, but not for long.
-Result<> write_config_file(Context const&, std::string const& path, std::string_view text);
+Result<> write_config_file(
+    Context const&, std::string const& path, std::string_view text, platform::Links = platform::Links::Follow);
+
+/// As `write_config_file`, but only where `is_still_due` says so once the text is on disk, just before it takes the
+/// file's place. False when it said no, and the file is left as it is.
+Result<bool> write_config_file_if(
+    Context const&, std::string const& path, std::string_view text, std::function<Result<bool>()> const& is_still_due);
 
 /// As `write_config_file`, but only where there is no file yet. False when there is one, which is left as it is.
 Result<bool> create_config_file(Context const&, std::string const& path, std::string_view text);

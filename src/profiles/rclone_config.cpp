@@ -44,4 +44,12 @@ Result<std::string> read_rclone_config(Context const& context, std::string const
     }
 }
 
+Result<bool> rclone_config_still_holds(Context const& context, std::string const& path, std::string_view text)
+{
+    // A file that cannot be read now may be one that rclone is putting in place, and is no sign that nothing changed.
+    // A save that had begun by the end of the read may be about to put another file in place.
+    auto const now = read_config_file(path);
+    return now && *now == text && !is_being_saved(context, path + ".old");
+}
+
 }

@@ -55,7 +55,7 @@ Result<RemoteTypes> read_rclone_remote_types(Context const& context, std::string
     std::string* type = nullptr;
     for (auto const line : split_lines(text)) {
         if (auto const name = ini_section_name(line)) {
-            type = &types[std::string(*name)];
+            type = &types[std::string(trim(*name))];
             continue;
         }
         auto const entry = trim(line);

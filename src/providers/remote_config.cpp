@@ -4,6 +4,7 @@
 #include "base/scope_exit.hpp"
 #include "base/shell_quote.hpp"
 #include "base/text.hpp"
+#include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/read_file.hpp"
 #include "profiles/config_dir.hpp"
@@ -11,6 +12,8 @@
 #include "profiles/remote_names.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace velto {
 
@@ -96,6 +99,61 @@ CommandOutcome naming_the_file(CommandOutcome outcome, std::string const& copy_p
     return outcome;
 }
 
+Failure encrypted(std::string const& config_path)
+{
+    return failure(
+        "Failed to write '{}': {}", config_path, "it is encrypted, and Velto can only add to an unencrypted one");
+}
+
+/// What a connect that was killed may have left beside its copy: rclone's own temporary copy, whose name ends in
+/// digits, or its old one, or ours. The lock of the profiles keeps any other connect from using them meanwhile, and
+/// each holds every secret of the file.
+void remove_leftovers(std::string const& copy_path)
+{
+    auto const folder = platform::paths.parent(copy_path).value_or(".");
+    auto const names = platform::paths.parse(copy_path).names;
+    std::string_view const prefix = names.empty() ? copy_path : names.back();
+    auto const is_digit = [](char letter) { return letter >= '0' && letter <= '9'; };
+    auto const is_copy = [&](std::string_view name) {
+        if (!name.starts_with(prefix))
+            return false;
+        name.remove_prefix(prefix.size());
+        if (name == ".old" || name == ".tmp")
+            return true;
+        // On Windows, ours is named for the process that wrote it.
+        if (name.starts_with('.') && name.ends_with(".tmp"))
+            name = name.substr(1, name.size() - 5);
+        return !name.empty() && std::ranges::all_of(name, is_digit);
+    };
+    for (auto const& entry :
+        platform::list_directory_entries(folder).value_or(std::vector<platform::DirectoryEntry> {})) {
+        if (entry.kind != platform::FileKind::Directory && is_copy(entry.name))
+            std::ignore = platform::remove_file(platform::paths.join(folder, entry.name));
+    }
+}
+
+/// Puts the remote, as rclone left it in the copy, into rclone.conf as the file is now, and keeps every other line as
+/// it is: a running mount's rclone saves its renewed tokens there without our lock. The file is replaced only while it
+/// still holds what the remote was put into, so a save of rclone's meanwhile is lost in the last moment before the
+/// rename at most, as between two saves of rclone's own.
+Result<> put_remote_in_place(
+    Context const& context, std::string const& config_path, std::string const& remote, std::string_view changed)
+{
+    auto const deadline = std::chrono::steady_clock::now() + context.limits.lock;
+    for (;;) {
+        auto const current = TRY(read_rclone_config(context, config_path));
+        if (is_encrypted(current))
+            return encrypted(config_path);
+        auto const spliced = with_ini_section_from(current, remote, changed);
+        if (TRY(write_config_file_if(context, config_path, spliced,
+                [&] { return rclone_config_still_holds(context, config_path, current); })))
+            return {};
+        if (std::chrono::steady_clock::now() >= deadline)
+            return failure("Failed to write '{}': {}", config_path, "another program kept changing it");
+        std::this_thread::sleep_for(platform::lock_retry_interval);
+    }
+}
+
 Result<> run_delete(Context const& context, MountKind kind, std::string_view id)
 {
     if (!TRY(remote_exists(context, kind, id)))
@@ -119,8 +177,9 @@ Result<> check_remote_parameters(RemoteParameters const& parameters)
             return failure("The field '{}' must not contain line breaks or other control characters.",
                 field.empty() ? key : field);
         if (!survives_rclone_save(value))
-            return failure(
-                "The field '{}' holds quotes or backticks that rclone cannot read back.", field.empty() ? key : field);
+            return failure("The field '{}' holds quotes or backticks that rclone reads, but cannot keep as they are "
+                           "when it next saves the file.",
+                field.empty() ? key : field);
     }
     return {};
 }
@@ -149,12 +208,11 @@ Result<DisplayedRun> save_remote(
     auto const lock = TRY(lock_profiles(context));
     auto const config = TRY(read_rclone_config(context, config_path));
     if (is_encrypted(config))
-        return failure(
-            "Failed to write '{}': {}", config_path, "it is encrypted, and Velto can only add to an unencrypted one");
+        return encrypted(config_path);
 
-    // rclone changes a copy of the file, which takes the file's place only once rclone has finished the remote and can
-    // read the copy back. So a failure, or a connect that is killed, leaves the file as it was, and no half-made
-    // remote is ever in it.
+    // rclone changes a copy of the file, and the remote goes from the copy into the file only once rclone has finished
+    // it and can read the copy back. So a failure, or a connect that is killed, leaves the file as it was, and no
+    // half-made remote is ever in it.
     auto const remote = remote_name(profile.kind, profile.id);
     auto draft = config;
     auto stored = find_ini_section(config, remote);
@@ -177,8 +235,13 @@ Result<DisplayedRun> save_remote(
         draft = with_ini_values(draft, remote, pairs.written);
     }
     auto const copy_path = config_path + ".change";
-    ScopeExit const remove_copy([&] { std::ignore = platform::remove_file(copy_path); });
-    TRY(write_config_file(context, copy_path, draft));
+    remove_leftovers(copy_path);
+    ScopeExit const remove_copy([&] {
+        std::ignore = platform::remove_file(copy_path);
+        remove_leftovers(copy_path);
+    });
+    // The copy is ours alone: whatever is at its name is replaced, and nothing written where a link there leads.
+    TRY(write_config_file(context, copy_path, draft, platform::Links::Replace));
 
     auto const arguments
         = config_line(writes_first ? "update" : verb, remote, kind.remote_type, pairs.arguments, copy_path);
@@ -200,7 +263,7 @@ Result<DisplayedRun> save_remote(
     if (outcome.success()) {
         if (!changed)
             return Failure(changed.error());
-        TRY(write_config_file(context, config_path, *changed));
+        TRY(put_remote_in_place(context, config_path, remote, *changed));
     }
 
     return DisplayedRun { join_shell_command("rclone", displayed),

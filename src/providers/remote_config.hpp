@@ -7,10 +7,11 @@
 // The application's rclone.conf. `rclone config` writes it, except for the secrets of a remote, which we write into it
 // first, so that no command line shows them. Each run writes the whole file, so two at once, of this process or
 // another, would lose one's change: every change holds the lock of the profiles, `lock_profiles`, from the first read
-// of the file to the end of the last run, or to the write of the copy that the runs changed.
+// of the file to the end of the last run, or until the remote that the runs changed in a copy is put into the file.
 namespace velto {
 
-/// Refuses a value that could write further lines into the file, or that rclone would not read back as it is.
+/// Refuses a value that could write further lines into the file, or that rclone would not keep as it is once it has
+/// saved the file itself.
 Result<> check_remote_parameters(RemoteParameters const&);
 
 /// The secrets that the profile would give its remote, and those that the remote has now.

@@ -47,6 +47,27 @@ TEST_F(Files, AreCreatedOnlyWhereThereIsNone)
     EXPECT_EQ(platform::list_directory(home).value(), Strings { "file" });
 }
 
+TEST_F(Files, AreReplacedOnlyWhereTheConditionHoldsOnceTheNewContentIsWritten)
+{
+    auto const file = write("file", "old");
+    auto const replace_if = [&](std::function<Result<bool>()> const& condition) {
+        return platform::Replacement::try_begin(file).value()->replace_if("new", condition);
+    };
+    size_t names_meanwhile = 0;
+    EXPECT_FALSE(replace_if([&]() -> Result<bool> {
+        names_meanwhile = platform::list_directory(home).value().size();
+        return false;
+    }).value());
+    EXPECT_EQ(names_meanwhile, 2U) << "the new content is not written yet";
+    EXPECT_EQ(sentence_of(replace_if([]() -> Result<bool> { return failure("cannot tell"); })), "cannot tell");
+    EXPECT_EQ(read("file"), "old");
+    EXPECT_EQ(platform::list_directory(home).value(), Strings { "file" });
+
+    EXPECT_TRUE(replace_if([]() -> Result<bool> { return true; }).value());
+    EXPECT_EQ(read("file"), "new");
+    EXPECT_EQ(platform::list_directory(home).value(), Strings { "file" });
+}
+
 class ProfilesLockTest : public InHome {
 protected:
     std::string const folder = app_config_dir(context).value();

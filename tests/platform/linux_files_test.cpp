@@ -70,4 +70,26 @@ TEST_F(LinuxFiles, AreReplacedWhereALinkLeads)
     EXPECT_TRUE(S_ISLNK(status.st_mode));
 }
 
+TEST_F(LinuxFiles, ReplaceALinkItselfWhenAskedTo)
+{
+    auto const file = write("file", "theirs");
+    ASSERT_TRUE(platform::create_directory(path("folder"), platform::Access::Default));
+    for (auto const& place : { file, path("folder"), path("nowhere") }) {
+        auto const link = path("link");
+        std::ignore = platform::remove_file(link);
+        ASSERT_EQ(symlink(place.c_str(), link.c_str()), 0);
+        ASSERT_TRUE(platform::Replacement::try_begin(link, platform::Links::Replace).value()->replace("ours")) << place;
+
+        struct stat status {};
+        ASSERT_EQ(lstat(link.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode)) << place;
+        EXPECT_EQ(read("link"), "ours");
+    }
+    EXPECT_EQ(read("file"), "theirs");
+    EXPECT_TRUE(platform::is_missing(path("nowhere")));
+    EXPECT_TRUE(platform::list_directory(path("folder")).value().empty());
+    EXPECT_EQ(sentence_of(platform::Replacement::try_begin(path("folder"), platform::Links::Replace)),
+        "it is not a regular file");
+}
+
 }

@@ -1,5 +1,5 @@
 import { spawnSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync, symlinkSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect } from 'vitest';
 import { isPending, test } from '../support/fixtures';
@@ -82,7 +82,7 @@ describe('a connect with keys', () => {
 });
 
 describe('a value in rclone.conf', () => {
-  test('that rclone cannot read back once it has saved the file is refused, and any other comes back whole', async ({
+  test('that rclone cannot keep once it has saved the file is refused, and any other comes back whole', async ({
     user,
   }) => {
     const app = user.start();
@@ -105,7 +105,7 @@ describe('a value in rclone.conf', () => {
     ]) {
       const profile = await user.draft({ ...keys, kind, sftpHost: 'h', [key]: value });
       await expect(app.call(`connect_${kind}`, { profile })).rejects.toThrow(
-        `The field '${field}' holds quotes or backticks that rclone cannot read back.`,
+        `The field '${field}' holds quotes or backticks that rclone reads, but cannot keep as they are when it next saves the file.`,
       );
     }
     expect(user.readConfig('rclone.conf')).toBe(before);
@@ -167,6 +167,131 @@ describe('a value in rclone.conf', () => {
     expect(profiles).toMatchObject([{ s3Connected: true }]);
     expect(user.readConfig('rclone.conf')).not.toMatch(/deleted|OLD-PASSWORD/);
     expect(user.readConfig('rclone.conf.old')).toContain('OLD-PASSWORD');
+  });
+});
+
+describe("a connect's copy of rclone.conf", () => {
+  const realRclone = () => spawnSync('sh', ['-c', 'command -v rclone'], { encoding: 'utf8' }).stdout.trim();
+  const dump = (config: string) =>
+    JSON.parse(spawnSync(realRclone(), ['config', 'dump', '--config', config], { encoding: 'utf8' }).stdout);
+
+  test('gives the file only its own remote, and keeps what rclone wrote meanwhile as it wrote it', async ({
+    user,
+  }) => {
+    const config = `${user.configDir}/rclone.conf`;
+    // While the connect's rclone changes the copy, a mount's rclone renews the token of another remote, as the real
+    // rclone saves it; the file is then kept as it was right after that save.
+    user.script(
+      'rclone',
+      `for last; do :; done
+      if [ "$1 $2" = 'config update' ] && [ "$last" = '${config}.change' ] && [ -e "$HOME/round" ]; then
+        round=$(cat "$HOME/round")
+        '${realRclone()}' config update tessaro-neighbour token "{\\"refresh_token\\":\\"RENEWED-$round\\"}" \\
+          --config '${config}' >/dev/null || exit 9
+        cp '${config}' "$HOME/renewed-$round"
+      fi
+      exec '${realRclone()}' "$@"`,
+    );
+    const app = user.start();
+    await app.call('connect_s3', { profile: await user.draft({ ...keys, id: 'neighbour' }) });
+    const profile = await user.draft(keys);
+    const ours = `[tessaro-${profile.id}]`;
+    const before = (text: string) => (text.includes(ours) ? text.slice(0, text.indexOf(ours)) : text);
+
+    for (const round of [1, 2, 3]) {
+      user.write('round', `${round}`);
+      const secret = `SECRET-${round}`;
+      const { action } = await app.call('connect_s3', { profile: { ...profile, s3SecretAccessKey: secret } });
+      expect(action).toMatchObject({ success: true });
+
+      // The neighbour comes first, and all that comes before the connect's own remote is as rclone left it.
+      const renewed = readFileSync(user.path(`renewed-${round}`), 'utf8');
+      expect(renewed).toContain(`RENEWED-${round}`);
+      expect(before(user.readConfig('rclone.conf'))).toBe(before(renewed));
+      expect(dump(config)[`tessaro-${profile.id}`]).toMatchObject({ type: 's3', secret_access_key: secret });
+    }
+  });
+
+  test('loses nothing that rclone writes to another remote while connects run beside it', async ({
+    user,
+  }) => {
+    const config = `${user.configDir}/rclone.conf`;
+    const app = user.start();
+    await app.call('connect_s3', { profile: await user.draft({ ...keys, id: 'neighbour' }) });
+    // As a mount's rclone saves a renewed token, each time under a key of its own, so that any that is lost shows.
+    const renewals = user.spawn('sh', [
+      '-c',
+      `i=0; until [ -e "$HOME/stop" ]; do i=$((i+1))
+        rclone config update tessaro-neighbour renewed_$i $i --config '${config}' >/dev/null && echo $i >> "$HOME/renewed"
+      done`,
+    ]);
+    const ended = new Promise((resolve) => renewals.on('exit', resolve));
+    const renewed = () => readFileSync(user.path('renewed'), 'utf8').trim().split('\n');
+    await until('a first renewal', () => existsSync(user.path('renewed')));
+
+    const before = renewed().length;
+    const profile = await user.draft(keys);
+    for (const round of [1, 2, 3, 4, 5, 6, 7, 8]) {
+      const report = await app.act('connect_s3', {
+        profile: { ...profile, s3SecretAccessKey: `SECRET-${round}` },
+      });
+      expect(report).toMatchObject({ success: true });
+    }
+    user.write('stop', '');
+    await ended;
+
+    expect(renewed().length).toBeGreaterThan(before);
+    const neighbour = dump(config)['tessaro-neighbour'];
+    expect(renewed().filter((round) => neighbour[`renewed_${round}`] !== round)).toEqual([]);
+  });
+
+  test.for([
+    ['a file elsewhere', 'theirs'],
+    ['nothing yet', undefined],
+  ])('replaces a link there to %s, and writes nothing where it leads', async ([, content], { user }) => {
+    const elsewhere = user.path('elsewhere');
+    if (content !== undefined) user.write('elsewhere', content);
+    user.folder('.config/com.harnix.velto.desktop');
+    symlinkSync(elsewhere, `${user.configDir}/rclone.conf.change`);
+
+    const { action, profiles } = await user.start().call('connect_s3', { profile: await user.draft(keys) });
+    expect(action).toMatchObject({ success: true });
+    expect(profiles).toMatchObject([{ s3Connected: true }]);
+    expect(user.readConfig('rclone.conf')).toContain('secret_access_key = -first secret');
+    expect(existsSync(elsewhere) && readFileSync(elsewhere, 'utf8')).toBe(content ?? false);
+    expect(readdirSync(user.configDir).filter((name) => name.startsWith('rclone'))).toEqual(['rclone.conf']);
+  });
+
+  test('is removed with what a killed rclone left of it, and nothing else', async ({ user }) => {
+    // Beside them, a file of the user's, and what a mount's rclone may be saving at this moment.
+    const kept = ['rclone.conf.changes', 'rclone.conf4108314522'];
+    for (const name of [
+      'rclone.conf.change4108314522',
+      'rclone.conf.change.old',
+      'rclone.conf.change.tmp',
+      ...kept,
+    ])
+      user.write(`.config/com.harnix.velto.desktop/${name}`, '[velto-left]\ntype = webdav\npass = LEFT\n');
+    const inFolder = () =>
+      readdirSync(user.configDir)
+        .filter((name) => name.startsWith('rclone'))
+        .sort();
+
+    // Its run ends in the middle of a save, as when it is killed.
+    user.script(
+      'rclone',
+      `for config; do :; done
+      if [ -e "$HOME/hang" ]; then cp "$config" "$config"123; exec sleep 60; fi
+      exec '${realRclone()}' "$@"`,
+    );
+    const app = user.start({ timeLimits: { rcloneCall: 2000 } });
+    expect(await app.act('connect_s3', { profile: await user.draft(keys) })).toMatchObject({ success: true });
+    expect(inFolder()).toEqual(['rclone.conf', ...kept].sort());
+
+    user.write('hang', '');
+    const report = await app.act('connect_s3', { profile: await user.draft({ ...keys, id: 'hangs' }) });
+    expect(report).toMatchObject({ success: false });
+    expect(inFolder()).toEqual(['rclone.conf', ...kept].sort());
   });
 });
 

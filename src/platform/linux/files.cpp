@@ -100,14 +100,31 @@ struct Begun {
     Handle folder;
 };
 
-Result<std::optional<Begun>> begin_replacement(std::string const& path)
+/// Whether the name itself, not followed, is something that a replacement may take the place of.
+bool may_replace_name(std::string const& path)
 {
-    // A file that the user has linked from elsewhere stays linked. But a link that leads to a device or a folder
-    // must not have that replaced.
-    std::array<char, PATH_MAX> resolved {};
-    std::string file = realpath(TRY(to_system_text(path)), resolved.data()) != nullptr ? resolved.data() : path;
-    if (auto const info = inspect(file); info && info->kind != FileKind::Regular)
-        return Failure(std::string(not_regular));
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0)
+        return true;
+    return S_ISREG(status.st_mode) || S_ISLNK(status.st_mode);
+}
+
+Result<std::optional<Begun>> begin_replacement(std::string const& path, Links links)
+{
+    std::string file = path;
+    if (links == Links::Replace) {
+        // The rename takes the place of the name itself, whatever a link there leads to.
+        if (!may_replace_name(path))
+            return Failure(std::string(not_regular));
+    } else {
+        // A file that the user has linked from elsewhere stays linked. But a link that leads to a device or a folder
+        // must not have that replaced.
+        std::array<char, PATH_MAX> resolved {};
+        if (realpath(TRY(to_system_text(path)), resolved.data()) != nullptr)
+            file = resolved.data();
+        if (auto const info = inspect(file); info && info->kind != FileKind::Regular)
+            return Failure(std::string(not_regular));
+    }
 
     auto folder = TRY(open_path(paths.join(paths.parent(file).value_or(""), "."), O_RDONLY | O_DIRECTORY));
     if (!TRY(try_lock(folder)))
@@ -115,20 +132,23 @@ Result<std::optional<Begun>> begin_replacement(std::string const& path)
     return Begun { std::move(file), std::move(folder) };
 }
 
-enum class Placement { Replace, Create };
+using Condition = std::function<Result<bool>()>;
 
-/// False when the file is to be created and one is there already. Whatever happens, the temporary file does not
-/// outlive the call.
+Result<bool> always()
+{
+    return true;
+}
+
+/// False when `may_place` says no, just before the rename. Whatever happens, the temporary file does not outlive the
+/// call.
 Result<bool> finish_replacement(Begun const& begun, std::string_view content,
-    std::optional<FilePermissions> const& permissions, Placement placement)
+    std::optional<FilePermissions> const& permissions, Condition const& may_place)
 {
     auto const temporary = temporary_of(begun.file);
     // After a rename the name is gone already, and the lock on the folder keeps anyone else from having taken it.
     ScopeExit const clean_up([&] { std::ignore = remove_file(temporary); });
     TRY(write_temporary(temporary, content, permissions));
-    // Every process that puts a file into the folder holds its lock, so a name that is free now is still free when the
-    // rename takes it. Not every file system has hard links, or a rename that refuses to replace, but all can rename.
-    if (placement == Placement::Create && !is_missing(begun.file))
+    if (!TRY(may_place()))
         return false;
     if (rename(temporary.c_str(), begun.file.c_str()) != 0)
         return system_failure();
@@ -200,9 +220,9 @@ Result<> File::seek(uint64_t offset)
     return {};
 }
 
-Result<std::optional<Replacement>> Replacement::try_begin(std::string const& path)
+Result<std::optional<Replacement>> Replacement::try_begin(std::string const& path, Links links)
 {
-    auto begun = TRY(begin_replacement(path));
+    auto begun = TRY(begin_replacement(path, links));
     if (!begun)
         return std::nullopt;
     return Replacement(std::move(begun->file), std::move(begun->folder));
@@ -210,13 +230,21 @@ Result<std::optional<Replacement>> Replacement::try_begin(std::string const& pat
 
 Result<> Replacement::replace(std::string_view content)
 {
-    TRY(finish_replacement({ m_file, std::move(m_folder) }, content, std::nullopt, Placement::Replace));
+    TRY(finish_replacement({ m_file, std::move(m_folder) }, content, std::nullopt, always));
     return {};
 }
 
 Result<bool> Replacement::create(std::string_view content)
 {
-    return finish_replacement({ m_file, std::move(m_folder) }, content, std::nullopt, Placement::Create);
+    // Every process that puts a file into the folder holds its lock, so a name that is free now is still free when the
+    // rename takes it. Not every file system has hard links, or a rename that refuses to replace, but all can rename.
+    auto const is_free = [&]() -> Result<bool> { return is_missing(m_file); };
+    return finish_replacement({ m_file, std::move(m_folder) }, content, std::nullopt, is_free);
+}
+
+Result<bool> Replacement::replace_if(std::string_view content, std::function<Result<bool>()> const& is_still_due)
+{
+    return finish_replacement({ m_file, std::move(m_folder) }, content, std::nullopt, is_still_due);
 }
 
 Result<> replace_file(std::string const& path, std::string_view content, std::chrono::milliseconds wait)
@@ -229,10 +257,11 @@ Result<> replace_file(std::string const& path, std::string_view content, std::ch
 
 Result<> replace_file(std::string const& path, std::string_view content, std::optional<FilePermissions> permissions)
 {
-    auto const begun = TRY(retry_while_held([&] { return begin_replacement(path); }, std::chrono::seconds(10)));
+    auto const begun
+        = TRY(retry_while_held([&] { return begin_replacement(path, Links::Follow); }, std::chrono::seconds(10)));
     if (!begun)
         return failure("another program is replacing a file in the same folder");
-    TRY(finish_replacement(*begun, content, permissions, Placement::Replace));
+    TRY(finish_replacement(*begun, content, permissions, always));
     return {};
 }
 

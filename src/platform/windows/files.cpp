@@ -161,8 +161,15 @@ Result<> File::seek(uint64_t offset)
     return {};
 }
 
-Result<std::optional<Replacement>> Replacement::try_begin(std::string const& path)
+Result<std::optional<Replacement>> Replacement::try_begin(std::string const& path, Links links)
 {
+    // The move that ends a replacement takes the place of the name itself. So a link to a file that is ours alone is
+    // replaced without a look at where it leads, but one to a folder cannot be.
+    auto const attributes = GetFileAttributesW(TRY(to_system_text(path)).c_str());
+    bool const is_link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+        && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (links == Links::Replace && is_link)
+        return Replacement(path, Handle());
     if (auto const info = inspect(path); info && info->kind != FileKind::Regular)
         return not_regular();
     return Replacement(path, Handle());
@@ -170,10 +177,19 @@ Result<std::optional<Replacement>> Replacement::try_begin(std::string const& pat
 
 Result<> Replacement::replace(std::string_view content)
 {
+    TRY(replace_if(content, []() -> Result<bool> { return true; }));
+    return {};
+}
+
+Result<bool> Replacement::replace_if(std::string_view content, std::function<Result<bool>()> const& is_still_due)
+{
     auto const temporary = temporary_of(m_file);
     ScopeExit const clean_up([&] { std::ignore = remove_file(temporary); });
     TRY(write_to_disk(temporary, content));
-    return move_over(to_wide(temporary), to_wide(m_file));
+    if (!TRY(is_still_due()))
+        return false;
+    TRY(move_over(to_wide(temporary), to_wide(m_file)));
+    return true;
 }
 
 Result<bool> Replacement::create(std::string_view content)
@@ -240,23 +256,6 @@ Result<> create_directory(std::string const& path, Access /*access*/)
     return {};
 }
 
-Result<Strings> list_directory(std::string const& path)
-{
-    auto const pattern = TRY(to_system_text(paths.join(path, "*")));
-    WIN32_FIND_DATAW entry {};
-    auto* const search = FindFirstFileW(pattern.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return system_failure();
-    ScopeExit const end_search([&] { FindClose(search); });
-
-    Strings names;
-    do {
-        if (auto name = to_utf8(entry.cFileName); name != "." && name != "..")
-            names.push_back(std::move(name));
-    } while (FindNextFileW(search, &entry));
-    return names;
-}
-
 Result<std::vector<DirectoryEntry>> list_directory_entries(std::string const& path)
 {
     auto const pattern = TRY(to_system_text(paths.join(path, "*")));
@@ -278,6 +277,14 @@ Result<std::vector<DirectoryEntry>> list_directory_entries(std::string const& pa
         entries.push_back({ std::move(name), kind });
     } while (FindNextFileW(search, &entry));
     return entries;
+}
+
+Result<Strings> list_directory(std::string const& path)
+{
+    Strings names;
+    for (auto& entry : TRY(list_directory_entries(path)))
+        names.push_back(std::move(entry.name));
+    return names;
 }
 
 Result<std::string> absolute_path(std::string const& path)

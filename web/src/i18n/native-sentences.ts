@@ -102,8 +102,8 @@ export const messagePatterns: [RegExp, TextKey][] = [
     'errors.fieldHasControlCharacters',
   ],
   [
-    /^The field '(?<field>.+)' holds quotes or backticks that rclone cannot read back\.$/,
-    'errors.fieldHasUnreadableQuotes',
+    /^The field '(?<field>.+)' holds quotes or backticks that rclone reads, but cannot keep as they are when it next saves the file\.$/,
+    'errors.fieldHasQuotesRcloneCannotKeep',
   ],
   [
     /^Profile '(?<name>.+)' was not deleted: (?<count>.+) upload\(s\) are still waiting, so its mount stays to send them\.$/,

@@ -145,7 +145,8 @@ export const messages = {
     sftpRemoteMissing: 'SFTP remote is missing from the app config. Reconnect SFTP first.',
     fieldHasControlCharacters:
       "The field '{{field}}' must not contain line breaks or other control characters.",
-    fieldHasUnreadableQuotes: "The field '{{field}}' holds quotes or backticks that rclone cannot read back.",
+    fieldHasQuotesRcloneCannotKeep:
+      "The field '{{field}}' holds quotes or backticks that rclone reads, but cannot keep as they are when it next saves the file.",
     vfsControlsNeedMount: 'Mount this profile before using VFS cache controls.',
     keepLocalPathRequired: 'Add at least one Keep Local path before prefetching.',
     keepLocalPathEmpty: 'Keep Local path is empty.',

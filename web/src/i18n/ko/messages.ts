@@ -147,7 +147,8 @@ export const messages: typeof english = {
     sftpConnectBeforeMount: '이 프로파일을 마운트하려면 먼저 SFTP를 연결하세요.',
     sftpRemoteMissing: '앱 설정에 SFTP 리모트가 없습니다. 먼저 SFTP를 다시 연결하세요.',
     fieldHasControlCharacters: "'{{field}}' 항목에는 줄바꿈이나 다른 제어 문자를 넣을 수 없습니다.",
-    fieldHasUnreadableQuotes: "'{{field}}' 항목의 따옴표나 백틱은 rclone이 다시 읽을 수 없습니다.",
+    fieldHasQuotesRcloneCannotKeep:
+      "'{{field}}' 항목의 따옴표나 백틱은 rclone이 읽을 수는 있지만, 다음에 파일을 저장할 때 그대로 유지하지 못합니다.",
     vfsControlsNeedMount: 'VFS 캐시 기능을 사용하려면 먼저 이 프로파일을 마운트하세요.',
     keepLocalPathRequired: '프리패치하려면 Keep Local 경로를 하나 이상 추가하세요.',
     keepLocalPathEmpty: 'Keep Local 경로가 비어 있습니다.',
