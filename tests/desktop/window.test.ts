@@ -168,6 +168,39 @@ describe('the page', () => {
     expect(await page.evaluate(toasts)).toEqual([`error | ${body}`]);
   });
 
+  test('opens a long failure at its top, in a room that shows its scroll bar', async () => {
+    // WebKit's own scroll bars show only while the pointer is over them.
+    const target = join(sandbox.write('file', ''), `${'a-folder-whose-name-goes-on/'.repeat(14)}Drive`);
+    storeProfiles({ id: 'long', name: 'Long', kind: 'velto', target, autoCreateTarget: true });
+    sandbox.write(
+      '.config/com.harnix.velto.desktop/rclone.conf',
+      '[velto-long]\ntype = webdav\nurl = http://127.0.0.1:9/\n',
+    );
+    const page = await AutomatedPage.launch(desktop);
+    await page.click('.editor-actions cds-button:nth-child(2)');
+    const room = `const room = document.querySelector('.ts-toast-stack');
+      const toast = room?.querySelector('cds-toast-notification');
+      if (!toast) return null;
+      const close = toast.shadowRoot.querySelector('button').getBoundingClientRect();
+      const shown = room.getBoundingClientRect();
+      return {
+        title: toast.querySelector('.ts-toast__title').textContent.slice(0, 33),
+        belowFirstLine: Math.round(toast.getBoundingClientRect().top - shown.top - parseFloat(getComputedStyle(room).paddingTop)),
+        closeInView: close.top >= shown.top && close.bottom <= shown.bottom,
+        scrolls: room.scrollHeight > room.clientHeight,
+        scrollBarShows: room.offsetWidth - room.clientWidth > 0,
+      }`;
+    await expect
+      .poll(() => page.evaluate(room))
+      .toEqual({
+        title: 'Failed to create target directory',
+        belowFirstLine: 0,
+        closeInView: true,
+        scrolls: true,
+        scrollBarShows: true,
+      });
+  });
+
   test('never leaves its origin, and only web links reach the browser', async () => {
     const opened = sandbox.write('opened', '');
     const handled = ['http', 'https', 'ssh']

@@ -19,21 +19,17 @@ interface PageOptions {
   waitForDashboard?: boolean;
   /** Whether the page's clock stands still from the start, so that its timers fire only as the test runs them. */
   clockPaused?: boolean;
-  /** Whether scroll bars are drawn and take room, as in the window. Headless Chromium leaves them out by default. */
-  scrollBars?: boolean;
 }
 
-const browsers = new Map<boolean, Promise<Browser>>();
-afterAll(async () => {
-  for (const browser of browsers.values()) await (await browser).close();
-});
+let browser: Promise<Browser> | undefined;
+afterAll(async () => (await browser)?.close());
 
-export function launchChromium({ scrollBars = false } = {}): Promise<Browser> {
+export function launchChromium(): Promise<Browser> {
   const candidates = process.env.PATH!.split(delimiter).map((folder) => join(folder, 'chromium'));
   const executablePath = candidates.find(existsSync);
   if (!executablePath) throw new Error('chromium is not on PATH.');
   if (!existsSync(join(projectRoot, 'dist'))) throw new Error('The page is not built; run scripts/build.');
-  return chromium.launch({ executablePath, ignoreDefaultArgs: scrollBars ? ['--hide-scrollbars'] : [] });
+  return chromium.launch({ executablePath });
 }
 
 /** The built page in Chromium. A console error, or a request that it should not make, fails the test. */
@@ -43,12 +39,10 @@ export async function openPage({
   localStorage = {},
   waitForDashboard = true,
   clockPaused = false,
-  scrollBars = false,
 }: PageOptions = {}): Promise<VeltoPage> {
   const entries = Object.entries(localStorage).map(([name, value]) => ({ name, value }));
-  if (!browsers.has(scrollBars)) browsers.set(scrollBars, launchChromium({ scrollBars }));
   const context = await (
-    await browsers.get(scrollBars)!
+    await (browser ??= launchChromium())
   ).newContext({
     locale,
     timezoneId: 'UTC',

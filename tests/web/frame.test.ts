@@ -277,7 +277,7 @@ test.each([
 /**
  * Where the newest toast lies in the notifications' room as it opens: at the room's first line, or, when the room
  * cannot scroll that far, whole at its end; whether its close button is in view and takes a click there; and whether
- * the room shows a scroll bar because it holds more than it shows.
+ * the room holds more than it shows.
  */
 function newestToastAsItOpens(page: Page) {
   return page.locator('.ts-toast-stack').evaluate((room: HTMLElement) => {
@@ -299,7 +299,6 @@ function newestToastAsItOpens(page: Page) {
         close.right <= shown.right,
       closeTakesTheClick: document.elementFromPoint(x, y)?.closest('cds-toast-notification') === newest,
       scrolls: room.scrollHeight > room.clientHeight,
-      hasScrollBar: room.offsetWidth - room.clientWidth > 0,
     };
   });
 }
@@ -309,7 +308,7 @@ test.each([
   [900, ['long', 'short', 'long'], 'the first line'],
   [900, ['long', 'short'], 'the end, whole'],
 ] as const)(
-  'in a window %i wide, the newest of %j failures opens at %s, with its close button, in a room that is seen to scroll',
+  'in a window %i wide, the newest of %j failures opens at %s, with its close button, in a room that scrolls',
   async (width, lengths, opensAt) => {
     const reasons = lengths.map((length, index) =>
       length === 'long'
@@ -317,7 +316,6 @@ test.each([
         : `${index}`,
     );
     const velto = await openPage({
-      scrollBars: true,
       backend(command, args) {
         if (command !== 'save_profile') return invokePreviewCommand(command, args);
         throw new Error(`Failed to start rclone mount: ${reasons.shift()}`);
@@ -335,7 +333,6 @@ test.each([
         closeInView: true,
         closeTakesTheClick: true,
         scrolls: true,
-        hasScrollBar: true,
       });
   },
 );
