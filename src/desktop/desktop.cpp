@@ -87,6 +87,7 @@ private:
             .height = window.height,
             .minimum_width = window.minimum_width,
             .minimum_height = window.minimum_height,
+            .background = window.background,
             .page = window.page,
             .icon = m_package.window_icon,
             .identifier = m_package.identifier,

@@ -6,6 +6,7 @@
 #include "mount/adaptive_control.hpp"
 #include "mount/cached_uploads.hpp"
 #include "mount/mount_command.hpp"
+#include "mount/mount_failure.hpp"
 #include "mount/mount_files.hpp"
 #include "mount/remote_control.hpp"
 #include "platform/files.hpp"
@@ -183,6 +184,8 @@ Result<> start_mount(Context const& context, MountProfile const& profile, MountC
         auto complaint = complaint_in(context, profile, log_path);
         if (auto const users_log = command.value_of("--log-file"); users_log && complaint.empty())
             complaint = complaint_in(context, profile, *users_log);
+        if (auto known = known_mount_failure(complaint, rclone_rc_port(profile)))
+            return Failure(std::move(*known));
         return start_failure(complaint.empty() ? mounted.error() : fmt::format("{} ({})", complaint, mounted.error()));
     }
     if (auto const answers = check_storage_answers(context, profile, deadline); !answers) {

@@ -21,6 +21,10 @@ constexpr std::array page_files {
 #include "package/page_files.inc"
 };
 
+constexpr std::array<uint8_t, 3> page_background {
+#include "package/page_background.inc"
+};
+
 std::string update_endpoint(std::string_view host)
 {
     return host.empty() ? "" : fmt::format("https://{}/app/desktop-updater.json", host);
@@ -49,6 +53,7 @@ AppPackage create_app_package()
             .height = 940,
             .minimum_width = 1180,
             .minimum_height = 760,
+            .background = page_background,
         },
         .updater = {
             .endpoint = update_endpoint(settings::update_host),

@@ -4,6 +4,7 @@
 #include "package/permissions.hpp"
 #include "updater/settings.hpp"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -20,6 +21,8 @@ struct AppPackage {
         int height;
         int minimum_width;
         int minimum_height;
+        /// The page's own background as red, green and blue, which the window shows until the page is drawn.
+        std::array<uint8_t, 3> background;
     };
 
     std::string product_name;

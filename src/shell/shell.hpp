@@ -2,6 +2,7 @@
 
 #include "base/result.hpp"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@ struct WindowOptions {
     int height;
     int minimum_width;
     int minimum_height;
+    /// Red, green and blue: the colour that the window shows where the page has yet to be drawn.
+    std::array<uint8_t, 3> background;
     std::string page; ///< The path of the first page, without a leading "/".
     std::span<uint8_t const> icon; ///< 32 by 32 RGBA pixels, rows from the top. The tray shows it too.
     /// Names the application in the user's session, which has one instance of it, and the per-user folder in which

@@ -1,10 +1,12 @@
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { AutomatedPage } from '../support/automated-page';
 import { Desktop, productPath } from '../support/desktop';
 import { freeProfileId, Sandbox, until } from '../support/sandbox';
+import { Picture } from '../support/screen';
 import { ScreenReader } from '../support/screen-reader';
 import { startWebDav } from '../support/servers';
 
@@ -22,6 +24,12 @@ function storeProfiles(...profiles: object[]): void {
 }
 
 const menuWith = (...items: string[]) => ['Show Velto', '-', ...items, '-', 'Quit Velto'];
+
+/** How light a colour "#rrggbb" is, from 0 to 1. */
+function luma(colour: string): number {
+  const [red, green, blue] = [1, 3, 5].map((at) => parseInt(colour.slice(at, at + 2), 16) / 255);
+  return 0.2126 * red + 0.7152 * green + 0.0722 * blue;
+}
 
 describe('the product', () => {
   test('connects and mounts from its window, hides on close, and is shown, unmounted and quit from the tray', async () => {
@@ -79,6 +87,46 @@ describe('the product', () => {
     expect(app.standardError).toContain('[updater] unavailable: ');
   });
 
+  test("is the page's dark colour from its first frame, and never light, until the page is drawn", async () => {
+    // Every placement of the window on the screen has this part of the screen inside it. Every 8th point is read.
+    const step = 8;
+    const inside = { x: 400 / step, y: 300 / step, width: 800 / step, height: 400 / step };
+    const desktopAlone = Picture.ofXvfbScreen(desktop.screenFile, step);
+    const app = desktop.launch();
+
+    // The screen, as often as it can be read, from the start until the window has shown for two seconds.
+    const frames: Picture[] = [];
+    let shownAt: number | undefined;
+    for (const startedAt = Date.now(); Date.now() - (shownAt ?? startedAt) < 2000;) {
+      const frame = Picture.ofXvfbScreen(desktop.screenFile, step);
+      frames.push(frame);
+      if (shownAt === undefined && frame.differsFrom(desktopAlone, inside)) shownAt = Date.now();
+      if (Date.now() - startedAt > 60_000) throw new Error('The window did not show within a minute.');
+      await sleep(0);
+    }
+    await until('the window', () => app.isVisible());
+
+    const points = inside.width * inside.height;
+    const changes = frames.map((frame) => frame.colours(inside, desktopAlone));
+    const lightShares = changes.map(
+      (colours) =>
+        [...colours].filter(([colour]) => luma(colour) > 0.75).reduce((sum, [, count]) => sum + count, 0) /
+        points,
+    );
+    expect(Math.max(...lightShares), `of ${frames.length} frames`).toBeLessThan(0.2);
+
+    // Its first colour, once it covers most of that part, is one that covers much of the page once it is drawn.
+    const covering = changes.find(
+      (colours) => [...colours.values()].reduce((sum, count) => sum + count, 0) > points / 2,
+    );
+    const [first] = [...covering!].sort(([, one], [, other]) => other - one)[0];
+    const drawn = frames
+      .at(-1)!
+      .colours({ x: 0, y: 0, width: desktopAlone.width, height: desktopAlone.height });
+    expect(drawn.get(first)! / (desktopAlone.width * desktopAlone.height), first).toBeGreaterThan(0.1);
+    expect(await app.quit()).toBe(0);
+  });
+
   test('says so when there is no display', () => {
     const { status, stderr } = spawnSync(productPath, { env: sandbox.env, encoding: 'utf8' });
     expect(stderr).toContain('error while building Velto: There is no display');
@@ -118,6 +166,39 @@ describe('the page', () => {
     const [{ body }] = desktop.notifications();
     await until('the toast', async () => (await page.evaluate<string[]>(toasts)).length > 0);
     expect(await page.evaluate(toasts)).toEqual([`error | ${body}`]);
+  });
+
+  test('opens a long failure at its top, in a room that shows its scroll bar', async () => {
+    // WebKit's own scroll bars show only while the pointer is over them.
+    const target = join(sandbox.write('file', ''), `${'a-folder-whose-name-goes-on/'.repeat(14)}Drive`);
+    storeProfiles({ id: 'long', name: 'Long', kind: 'velto', target, autoCreateTarget: true });
+    sandbox.write(
+      '.config/com.harnix.velto.desktop/rclone.conf',
+      '[velto-long]\ntype = webdav\nurl = http://127.0.0.1:9/\n',
+    );
+    const page = await AutomatedPage.launch(desktop);
+    await page.click('.editor-actions cds-button:nth-child(2)');
+    const room = `const room = document.querySelector('.ts-toast-stack');
+      const toast = room?.querySelector('cds-toast-notification');
+      if (!toast) return null;
+      const close = toast.shadowRoot.querySelector('button').getBoundingClientRect();
+      const shown = room.getBoundingClientRect();
+      return {
+        title: toast.querySelector('.ts-toast__title').textContent.slice(0, 33),
+        belowFirstLine: Math.round(toast.getBoundingClientRect().top - shown.top - parseFloat(getComputedStyle(room).paddingTop)),
+        closeInView: close.top >= shown.top && close.bottom <= shown.bottom,
+        scrolls: room.scrollHeight > room.clientHeight,
+        scrollBarShows: room.offsetWidth - room.clientWidth > 0,
+      }`;
+    await expect
+      .poll(() => page.evaluate(room))
+      .toEqual({
+        title: 'Failed to create target directory',
+        belowFirstLine: 0,
+        closeInView: true,
+        scrolls: true,
+        scrollBarShows: true,
+      });
   });
 
   test('never leaves its origin, and only web links reach the browser', async () => {

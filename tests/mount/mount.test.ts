@@ -1,4 +1,5 @@
 import { spawnSync } from 'node:child_process';
+import { once } from 'node:events';
 import {
   existsSync,
   mkdirSync,
@@ -10,15 +11,17 @@ import {
   writeFileSync,
 } from 'node:fs';
 import { open, readFile, writeFile } from 'node:fs/promises';
+import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { describe, expect } from 'vitest';
-import type { Driver, Report } from '../support/driver';
+import { type Driver, driverPath, type Report } from '../support/driver';
 import { isPending, test, type User } from '../support/fixtures';
 import { withOwnMounts } from '../support/own-mounts';
 import { freeProfileId, remoteControlPort, until } from '../support/sandbox';
 import { type Server, startS3, startSftp, startWebDav } from '../support/servers';
 import { Stranger } from '../support/stranger';
+import { makeUserWithoutFuse } from '../support/user-without-fuse';
 
 describe.concurrent('real storage', () => {
   test.for([
@@ -154,6 +157,63 @@ describe.concurrent('a mount', () => {
     ] as const) {
       const { id } = await user.connect(app, server, fields);
       await expect(app.call('mount_profile', { id })).rejects.toThrow(reason);
+    }
+  });
+
+  test.for([
+    {
+      holder: 'a listener of this user',
+      hold: async (_: User, port: number) => {
+        const listener = createServer().listen(port, '127.0.0.1');
+        await once(listener, 'listening');
+        return () => new Promise<void>((done) => listener.close(() => done()));
+      },
+    },
+    {
+      holder: "another user's program",
+      hold: async (user: User, port: number) => {
+        const stranger = await Stranger.start(user, port, 'other:');
+        return () => stranger.stop();
+      },
+    },
+  ])(
+    'whose remote-control port $holder holds says which port, and what to do',
+    async ({ hold }, { user }) => {
+      const app = user.start();
+      const { id } = await user.connect(app, await startWebDav(user));
+      const port = remoteControlPort(id);
+      const release = await hold(user, port);
+
+      await expect(app.call('mount_profile', { id })).rejects.toThrow(
+        new Error(
+          `Another program holds port ${port} on 127.0.0.1, which this profile's mount needs for its remote control. ` +
+            'Close that program, then mount again.',
+        ),
+      );
+      expect(user.mounts()).toEqual([]);
+      await release();
+      expect(await app.act('mount_profile', { id })).toMatchObject({ message: "Mounted 'Photos'." });
+    },
+  );
+
+  test('where this user may not open /dev/fuse says what that means, and what to do', async ({ user }) => {
+    const ordinary = await makeUserWithoutFuse(user);
+    try {
+      const server = await startWebDav(user);
+      const app = user.start({ command: ordinary.command(driverPath('asan')) });
+      const { id, target } = await user.connect(app, server);
+      await expect(app.call('mount_profile', { id })).rejects.toThrow(
+        new Error(
+          'This user may not open /dev/fuse, which every mount needs. Ask the administrator of this computer to ' +
+            'let all users read and write it, as most systems do, then mount again.',
+        ),
+      );
+      expect(user.rclone('mount')).toEqual([]);
+      // It was that user's driver that mounted, in that user's folder.
+      expect(statSync(join(target, '..')).uid).toBe(ordinary.uid);
+      await user.expectCleanExits();
+    } finally {
+      ordinary.remove();
     }
   });
 
@@ -301,7 +361,9 @@ describe.concurrent('a mount', () => {
       id = `twin${serial}`;
 
     const twin = await user.connect(app, server, { id });
-    await expect(app.call('mount_profile', { id })).rejects.toThrow('address already in use');
+    await expect(app.call('mount_profile', { id })).rejects.toThrow(
+      `Another program holds port ${remoteControlPort(id)} on 127.0.0.1,`,
+    );
 
     await app.call('save_profile', { profile: { ...twin, target: first.target } });
     await expect(app.call('mount_profile', { id })).rejects.toThrow(/^Failed to start rclone mount: another/);

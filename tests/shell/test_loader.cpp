@@ -33,6 +33,7 @@ struct {
     HWND mailbox = nullptr;
     HWND parent = nullptr;
     ScriptedObject* view = nullptr;
+    ScriptedObject* controller = nullptr;
     std::map<Event, IUnknown*> handlers;
     bool has_script = false;
     bool is_in_callback = false;
@@ -200,20 +201,41 @@ void close_view(Arguments const& /*none*/)
     report("close");
 }
 
+/// The controller is the second version of its interface too, which has the colour under the page.
+void give_second_controller(Arguments const& arguments)
+{
+    GUID second {};
+    IIDFromString(L"{c979903e-d4ca-4228-92eb-47ee3fa96eab}", &second);
+    if (*arguments[0].pointer<GUID>() != second)
+        complain("the controller was asked for an interface that it does not offer");
+    state.controller->retain();
+    *arguments[1].pointer<void*>() = state.controller;
+}
+
+/// The colour travels as four bytes, alpha, red, green and blue, in one argument.
+void report_background(Arguments const& arguments)
+{
+    auto const bits = arguments[0].bits;
+    report("background", { bits & 0xff, (bits >> 8) & 0xff, (bits >> 16) & 0xff, (bits >> 24) & 0xff });
+}
+
 ScriptedObject* create_controller()
 {
     if (platform::environment_variable("VELTO_TEST_WEB_VIEW") == "broken")
         return nullptr;
     state.view = create_view();
-    return ScriptedObject::create("controller",
+    state.controller = ScriptedObject::create("controller",
         {
+            { 0, give_second_controller },
             { 4, reporting_number("visible") },
             { 6, set_bounds },
             { 12, reporting_number("focus") },
             { 23, [](Arguments const&) { report("moved"); } },
             { 24, close_view },
             { 25, give_view },
+            { 27, report_background },
         });
+    return state.controller;
 }
 
 void start_controller(Arguments const& arguments)

@@ -6,6 +6,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, onTestFinished, tes
 import { launchChromium } from '../support/browser';
 import type { Desktop } from '../support/desktop';
 import { projectRoot, until } from '../support/sandbox';
+import { Picture } from '../support/screen';
 import { findWindow, privateOrigin, waitForWindow, WindowsApp, WindowsProgram } from '../support/windows-app';
 import { WineMachine } from '../support/wine';
 
@@ -95,6 +96,13 @@ describe('velto.exe', () => {
     const bounds = () => app.events('bounds').at(-1);
     expect(bounds()).toEqual([0, 0, 1520, 940]);
     expect(app.events('visible')).toEqual([1]);
+    // The view has nothing to draw, so the window's own background shows: the dark one, which the view has too.
+    const geometry = await xdotool('getwindowgeometry', '--shell', window);
+    const [x, y] = ['X', 'Y'].map((name) => Number(new RegExp(`^${name}=(\\d+)$`, 'm').exec(geometry)![1]));
+    const painted = Picture.ofXvfbScreen(desktop.screenFile).colourAt(x + 760, y + 470);
+    const [red, green, blue] = [1, 3, 5].map((at) => parseInt(painted.slice(at, at + 2), 16));
+    expect(Math.max(red, green, blue), painted).toBeLessThan(0x40);
+    expect(app.events('background')).toEqual([[255, red, green, blue]]);
     expect(app.events('developer tools')).toEqual([0]);
     expect(app.events('data folder')).toEqual([`${localData}\\com.harnix.velto.desktop\\WebView2`]);
     await expect.poll(() => app.events('focus')).toContain(0);

@@ -274,6 +274,69 @@ test.each([
   },
 );
 
+/**
+ * Where the newest toast lies in the notifications' room as it opens: at the room's first line, or, when the room
+ * cannot scroll that far, whole at its end; whether its close button is in view and takes a click there; and whether
+ * the room holds more than it shows.
+ */
+function newestToastAsItOpens(page: Page) {
+  return page.locator('.ts-toast-stack').evaluate((room: HTMLElement) => {
+    const newest = room.lastElementChild!;
+    const { paddingTop, paddingBottom } = getComputedStyle(room);
+    const shown = room.getBoundingClientRect();
+    const box = newest.getBoundingClientRect();
+    const below = Math.round(box.top - shown.top - parseFloat(paddingTop));
+    const atTheEnd = room.scrollTop >= room.scrollHeight - room.clientHeight - 1;
+    const whole = box.bottom <= shown.bottom - parseFloat(paddingBottom) + 1;
+    const close = newest.shadowRoot!.querySelector('button')!.getBoundingClientRect();
+    const [x, y] = [(close.left + close.right) / 2, (close.top + close.bottom) / 2];
+    return {
+      opensAt:
+        below === 0 ? 'the first line' : below > 0 && atTheEnd && whole ? 'the end, whole' : `${below} px`,
+      closeInView:
+        close.top >= shown.top &&
+        close.bottom <= Math.min(shown.bottom, innerHeight) &&
+        close.right <= shown.right,
+      closeTakesTheClick: document.elementFromPoint(x, y)?.closest('cds-toast-notification') === newest,
+      scrolls: room.scrollHeight > room.clientHeight,
+    };
+  });
+}
+
+test.each([
+  [1520, ['short', 'short', 'long'], 'the first line'],
+  [900, ['long', 'short', 'long'], 'the first line'],
+  [900, ['long', 'short'], 'the end, whole'],
+] as const)(
+  'in a window %i wide, the newest of %j failures opens at %s, with its close button, in a room that scrolls',
+  async (width, lengths, opensAt) => {
+    const reasons = lengths.map((length, index) =>
+      length === 'long'
+        ? `${index}: ${'rclone said more than the room holds /home/someone/folder '.repeat(8)}`
+        : `${index}`,
+    );
+    const velto = await openPage({
+      backend(command, args) {
+        if (command !== 'save_profile') return invokePreviewCommand(command, args);
+        throw new Error(`Failed to start rclone mount: ${reasons.shift()}`);
+      },
+    });
+    await velto.page.setViewportSize({ width, height: 760 });
+    for (const count of lengths.keys()) {
+      await velto.button('Save profile').click();
+      await expect.poll(() => velto.toasts.count()).toBe(count + 1);
+    }
+    await expect
+      .poll(() => newestToastAsItOpens(velto.page))
+      .toEqual({
+        opensAt,
+        closeInView: true,
+        closeTakesTheClick: true,
+        scrolls: true,
+      });
+  },
+);
+
 type Box = { left: number; top: number; right: number; bottom: number };
 
 const overlap = (one: Box, other: Box): Box => ({

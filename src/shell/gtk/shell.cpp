@@ -20,6 +20,18 @@ Owned<GdkPixbuf> to_image(std::span<uint8_t const> pixels)
     return Owned<GdkPixbuf>(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, true, 8, side, side, side * 4));
 }
 
+/// The window's own background, which shows before the web view has drawn anything, is the page's, where the theme's
+/// would flash, light or dark, for a moment.
+void paint_background(GtkWidget* window, std::array<uint8_t, 3> colour)
+{
+    auto const [red, green, blue] = colour;
+    auto const style = fmt::format("window {{ background-color: rgb({}, {}, {}); }}", red, green, blue);
+    Owned<GtkCssProvider> const provider(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(provider.get(), style.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(provider.get()),
+        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 /// The application's unique name on the session bus makes it the only instance there. A later start finds the name
 /// taken, and GIO then hands its start to this one.
 Result<Owned<GApplication>> claim_instance(std::string const& identifier)
@@ -51,6 +63,7 @@ public:
         , m_web_view(options, m_hooks, [this] { give_up(); })
         , m_window(gtk_window_new(GTK_WINDOW_TOPLEVEL))
     {
+        paint_background(m_window.get(), options.background);
         gtk_window_set_title(window(), options.title.c_str());
         gtk_window_set_icon(window(), m_icon.get());
         gtk_window_set_default_size(window(), options.width, options.height);

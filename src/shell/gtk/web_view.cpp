@@ -71,6 +71,11 @@ WebView::WebView(WindowOptions const& options, Hooks const& hooks, std::function
     webkit_settings_set_hardware_acceleration_policy(
         webkit_web_view_get_settings(m_view.get()), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
+    // Until the page is drawn, WebKit would show white.
+    auto const [red, green, blue] = options.background;
+    GdkRGBA const background { red / 255.0, green / 255.0, blue / 255.0, 1.0 };
+    webkit_web_view_set_background_color(m_view.get(), &background);
+
     connect<&WebView::on_decide_policy>(m_view.get(), "decide-policy", this);
     connect<&WebView::on_load_changed>(m_view.get(), "load-changed", this);
     connect<&WebView::on_process_terminated>(m_view.get(), "web-process-terminated", this);

@@ -27,7 +27,9 @@ Result<> MainWindow::create(WindowOptions const& options, HICON icon)
 {
     m_minimum_page = { options.minimum_width, options.minimum_height };
     m_show_message = show_window_message(options.identifier);
-    TRY(m_window.create(class_name, options.title, style));
+    auto const [red, green, blue] = options.background;
+    m_background.reset(CreateSolidBrush(RGB(red, green, blue)));
+    TRY(m_window.create(class_name, options.title, style, m_background.get()));
     // A later start may run with less privilege than this one.
     ChangeWindowMessageFilterEx(handle(), m_show_message, MSGFLT_ALLOW, nullptr);
     for (WPARAM const size : { ICON_SMALL, ICON_BIG })

@@ -3,6 +3,9 @@
 #include "shell/shell.hpp"
 #include "shell/win32/native_window.hpp"
 
+#include <memory>
+#include <type_traits>
+
 namespace velto::shell {
 
 /// The frame around the page. It keeps its size in device-independent pixels from one monitor to the next.
@@ -35,7 +38,13 @@ private:
     RECT work_area() const;
     SIZE outer_size(SIZE page) const;
 
+    struct BrushDeleter {
+        void operator()(HBRUSH brush) const { DeleteObject(brush); }
+    };
+
     Events m_events;
+    /// The page's background, which the window shows until the web view has drawn the page. It outlives the window.
+    std::unique_ptr<std::remove_pointer_t<HBRUSH>, BrushDeleter> m_background;
     SIZE m_minimum_page {};
     UINT m_show_message = 0;
     NativeWindow m_window;

@@ -10,13 +10,13 @@ NativeWindow::~NativeWindow()
     DestroyWindow(m_handle);
 }
 
-Result<> NativeWindow::create(wchar_t const* class_name, std::string_view title, DWORD style)
+Result<> NativeWindow::create(wchar_t const* class_name, std::string_view title, DWORD style, HBRUSH background)
 {
     WNDCLASSW const window_class {
         .lpfnWndProc = dispatch,
         .hInstance = GetModuleHandleW(nullptr),
         .hCursor = LoadCursorW(nullptr, IDC_ARROW),
-        .hbrBackground = GetSysColorBrush(COLOR_WINDOW),
+        .hbrBackground = background != nullptr ? background : GetSysColorBrush(COLOR_WINDOW),
         .lpszClassName = class_name,
     };
     if (RegisterClassW(&window_class) == 0)

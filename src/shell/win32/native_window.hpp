@@ -34,7 +34,10 @@ public:
     NativeWindow& operator=(NativeWindow const&) = delete;
     ~NativeWindow();
 
-    Result<> create(wchar_t const* class_name, std::string_view title = {}, DWORD style = WS_OVERLAPPED);
+    /// Without a brush of its own, it is painted in the system's colour for windows until something covers it. The
+    /// brush must outlive the window.
+    Result<> create(wchar_t const* class_name, std::string_view title = {}, DWORD style = WS_OVERLAPPED,
+        HBRUSH background = nullptr);
 
     HWND handle() const { return m_handle; }
 

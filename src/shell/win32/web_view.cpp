@@ -44,6 +44,7 @@ WebView::WebView(WebViewRuntime runtime, WindowOptions const& options, Host host
     , m_first_page(to_wide(fmt::format("{}/{}", private_origin(), options.page)))
     , m_start_script(to_wide(whole_start_script(options)))
     , m_allows_automation(options.allow_automation)
+    , m_background(options.background)
 {
 }
 
@@ -127,6 +128,7 @@ Result<> WebView::on_controller_created(webview2::Controller* controller)
     m_controller = Reference<webview2::Controller>::retain(controller);
     TRY(check(controller->get_CoreWebView2(m_view.out())));
     TRY(apply_settings());
+    paint_background();
     TRY(subscribe());
 
     // It stays so while the window is hidden: an invisible page's timers are held back, and its poll feeds the tray.
@@ -146,6 +148,17 @@ Result<> WebView::apply_settings()
     TRY(check(settings->put_IsWebMessageEnabled(TRUE)));
     TRY(check(settings->put_IsStatusBarEnabled(FALSE)));
     return check(settings->put_AreDevToolsEnabled(m_allows_automation));
+}
+
+/// Until the page is drawn, WebView2 would show white over the window's own background, which is the page's.
+void WebView::paint_background()
+{
+    // Older runtimes lack the interface, and show white for a moment, which is no reason to show no page.
+    Reference<webview2::Controller2> controller;
+    if (FAILED(m_controller->QueryInterface(webview2::Controller2::id, reinterpret_cast<void**>(controller.out()))))
+        return;
+    auto const [red, green, blue] = m_background;
+    std::ignore = controller->put_DefaultBackgroundColor({ .alpha = 255, .red = red, .green = green, .blue = blue });
 }
 
 Result<> WebView::subscribe()

@@ -42,6 +42,7 @@ private:
     Result<> on_environment_created(webview2::Environment*);
     Result<> on_controller_created(webview2::Controller*);
     Result<> apply_settings();
+    void paint_background();
     Result<> subscribe();
     Result<> on_script_added(LPCWSTR);
 
@@ -58,6 +59,7 @@ private:
     std::wstring m_first_page;
     std::wstring m_start_script;
     bool m_allows_automation;
+    std::array<uint8_t, 3> m_background;
 
     std::shared_ptr<void> m_open_mark; ///< Callbacks hold it weakly: WebView2 may keep them as long as it likes.
     HWND m_window = nullptr;

@@ -102,6 +102,14 @@ struct View : ForeignInterface {
     HRESULT AddWebResourceRequestedFilter(LPCWSTR glob, ResourceContext context) { return call<57>(glob, context); }
 };
 
+/// COREWEBVIEW2_COLOR
+struct Colour {
+    BYTE alpha;
+    BYTE red;
+    BYTE green;
+    BYTE blue;
+};
+
 /// ICoreWebView2Controller
 struct Controller : ForeignInterface {
     HRESULT put_IsVisible(BOOL visible) { return call<4>(visible); }
@@ -110,6 +118,13 @@ struct Controller : ForeignInterface {
     HRESULT NotifyParentWindowPositionChanged() { return call<23>(); }
     HRESULT Close() { return call<24>(); }
     HRESULT get_CoreWebView2(View** view) { return call<25>(view); }
+};
+
+/// ICoreWebView2Controller2, which follows on from the first.
+struct Controller2 : Controller {
+    static constexpr GUID id { 0xc979903e, 0xd4ca, 0x4228, { 0x92, 0xeb, 0x47, 0xee, 0x3f, 0xa9, 0x6e, 0xab } };
+
+    HRESULT put_DefaultBackgroundColor(Colour colour) { return call<27>(colour); }
 };
 
 /// ICoreWebView2Environment

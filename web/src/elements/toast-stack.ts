@@ -23,14 +23,20 @@ export class ToastStack extends AppElement {
     `;
   }
 
-  /** When the room holds more than it shows, a toast that has just come is scrolled into it, once it has its size. */
+  /**
+   * When the room holds more than it shows, a toast that has just come is scrolled into it from its top, once it has
+   * its size: so its first line and its close button show, even when it is taller than the room.
+   */
   protected override async updated(): Promise<void> {
     const newest = store.state.toasts.at(-1)?.id ?? 0;
     if (newest <= this.newestShown) return;
     this.newestShown = newest;
-    const region = this.querySelector('.ts-toast-stack');
-    await (region?.lastElementChild as LitElement | null)?.updateComplete;
-    region?.scrollTo({ top: region.scrollHeight });
+    const region = this.querySelector<HTMLElement>('.ts-toast-stack');
+    const toast = region?.lastElementChild as LitElement | null | undefined;
+    if (!region || !toast) return;
+    await toast.updateComplete;
+    const above = toast.getBoundingClientRect().top - region.getBoundingClientRect().top;
+    region.scrollTo({ top: region.scrollTop + above - parseFloat(getComputedStyle(region).paddingTop) });
   }
 }
 

@@ -35,6 +35,10 @@ export const exactMessages = new Map<string, TextKey>([
     'errors.gdriveTokenExtractFailed',
   ],
   ['Mount command could not be built for this profile.', 'errors.mountCommandMissing'],
+  [
+    'This user may not open /dev/fuse, which every mount needs. Ask the administrator of this computer to let all users read and write it, as most systems do, then mount again.',
+    'errors.fuseDeviceRefused',
+  ],
   ['Custom command is required for custom profiles.', 'errors.customCommandRequired'],
   ['Source is required for smb, nfs, and rclone profiles.', 'errors.sourceRequiredSmbNfsRclone'],
   ['S3 bucket is required for s3 profiles.', 'errors.s3BucketRequired'],
@@ -174,6 +178,10 @@ export const messagePatterns: [RegExp, TextKey][] = [
   [/^Failed to open rclone mount log '(?<path>.+)': (?<error>.+)$/, 'errors.rcloneMountLogOpenFailed'],
   [/^Failed to prepare rclone mount log '(?<path>.+)': (?<error>.+)$/, 'errors.rcloneMountLogPrepareFailed'],
   [/^Failed to start rclone mount: (?<error>.+)$/, 'errors.rcloneMountStartFailed'],
+  [
+    /^Another program holds port (?<port>.+) on 127\.0\.0\.1, which this profile's mount needs for its remote control\. Close that program, then mount again\.$/,
+    'errors.rcPortHeldByAnother',
+  ],
   [/^Failed to inspect rclone mount process: (?<error>.+)$/, 'errors.rcloneMountInspectFailed'],
   [/^mount command failed: (?<output>.+)$/, 'errors.mountTableCommandFailed'],
   [/^Saved profile '(?<name>.+)'\.$/, 'action.message.savedProfile'],

@@ -181,6 +181,10 @@ export const messages = {
     rcloneMountLogOpenFailed: "Failed to open rclone mount log '{{path}}': {{error}}",
     rcloneMountLogPrepareFailed: "Failed to prepare rclone mount log '{{path}}': {{error}}",
     rcloneMountStartFailed: 'Failed to start rclone mount: {{error}}',
+    rcPortHeldByAnother:
+      "Another program holds port {{port}} on 127.0.0.1, which this profile's mount needs for its remote control. Close that program, then mount again.",
+    fuseDeviceRefused:
+      'This user may not open /dev/fuse, which every mount needs. Ask the administrator of this computer to let all users read and write it, as most systems do, then mount again.',
     rcloneMountInspectFailed: 'Failed to inspect rclone mount process: {{error}}',
     mountTableCommandFailed: 'mount command failed: {{output}}',
     failedToInspectSessionSyncReport: 'Failed to inspect session sync report: {{error}}',

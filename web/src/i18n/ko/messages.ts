@@ -183,6 +183,10 @@ export const messages: typeof english = {
     rcloneMountLogOpenFailed: "rclone 마운트 로그 '{{path}}' 열기 실패: {{error}}",
     rcloneMountLogPrepareFailed: "rclone 마운트 로그 '{{path}}' 준비 실패: {{error}}",
     rcloneMountStartFailed: 'rclone 마운트 시작 실패: {{error}}',
+    rcPortHeldByAnother:
+      '다른 프로그램이 127.0.0.1의 포트 {{port}}을(를) 쓰고 있습니다. 이 프로파일의 마운트는 원격 제어에 이 포트가 필요합니다. 그 프로그램을 닫은 뒤 다시 마운트하세요.',
+    fuseDeviceRefused:
+      '이 사용자는 모든 마운트에 필요한 /dev/fuse를 열 수 없습니다. 대부분의 시스템처럼 모든 사용자가 읽고 쓸 수 있게 해 달라고 이 컴퓨터의 관리자에게 요청한 뒤 다시 마운트하세요.',
     rcloneMountInspectFailed: 'rclone 마운트 프로세스 확인 실패: {{error}}',
     mountTableCommandFailed: 'mount 명령 실패: {{output}}',
     failedToInspectSessionSyncReport: '세션 동기화 보고서 확인 실패: {{error}}',
