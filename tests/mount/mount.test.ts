@@ -14,6 +14,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { describe, expect } from 'vitest';
 import type { Driver } from '../support/driver';
 import { isPending, test, type User } from '../support/fixtures';
+import { holdLock, isLocked, storedIds } from '../support/locks';
 import { withOwnMounts } from '../support/own-mounts';
 import { freeProfileId, remoteControlPort, until } from '../support/sandbox';
 import { type Server, startS3, startSftp, startWebDav } from '../support/servers';
@@ -631,16 +632,6 @@ describe.concurrent('nothing is lost when', () => {
 });
 
 describe.concurrent('a delete and a mount of one profile', () => {
-  const storedIds = (user: User) =>
-    (JSON.parse(user.readConfig('profiles.json')) as { id: string }[]).map(({ id }) => id);
-
-  /** Holds a lock on the file, as another program would, until `release` or the end of the sandbox. */
-  async function holdLock(user: User, path: string, seconds = 600) {
-    const holder = user.spawn('flock', ['-o', path, 'sleep', String(seconds)]);
-    await until('the lock to be taken', () => spawnSync('flock', ['-n', path, 'true']).status === 1);
-    return () => holder.kill('SIGKILL');
-  }
-
   test('sent at once to one process, while another program holds the profiles, leave no mount', async ({
     user,
   }) => {
@@ -658,29 +649,50 @@ describe.concurrent('a delete and a mount of one profile', () => {
     expect(user.rclone('mount')).toEqual([]);
   });
 
-  test.for([0, 50, 100])(
-    'in two processes, the delete %i ms after the mount while the server hangs, leave no mount without its profile',
-    async (delay, { user }) => {
-      const [mounter, deleter] = [user.start(), user.start()];
+  test('in two processes, a delete sent while a mount comes up ends that mount, and leaves no mount without its profile', async ({
+    user,
+  }) => {
+    const [mounter, deleter] = [user.start(), user.start()];
+    const server = await startWebDav(user);
+    const { id } = await user.connect(mounter, server);
+
+    // While the server hangs, the mount cannot come up, and holds its lock.
+    server.process.kill('SIGSTOP');
+    const mounted = mounter.act('mount_profile', { id });
+    await until('the mount to be under way', () => isLocked(join(user.configDir, `mount-velto-${id}.lock`)));
+    const deleted = deleter.act('delete_profile', { id });
+    const outcomes = Promise.allSettled([mounted, deleted]);
+    await sleep(1000);
+    expect(await isPending(mounted)).toBe(true);
+    expect(await isPending(deleted)).toBe(true);
+    server.process.kill('SIGCONT');
+
+    const [mount, deletion] = await outcomes;
+    expect(mount).toMatchObject({ value: { message: "Mounted 'Photos'." } });
+    expect(deletion).toMatchObject({ value: { message: `Deleted profile '${id}'.` } });
+    expect(storedIds(user)).toEqual([]);
+    expect(user.mounts()).toEqual([]);
+    await until('rclone to end', () => user.rclone('mount').length === 0);
+    expect(user.readConfig('rclone.conf')).not.toContain(id);
+  });
+
+  test.for(['mounted', 'not mounted'])(
+    'a delete and then a save of an edited target, sent at once to one process, change it in that order, %s',
+    async (state, { user }) => {
+      const app = user.start();
       const server = await startWebDav(user);
-      const { id } = await user.connect(mounter, server);
-
-      server.process.kill('SIGSTOP');
-      const mounted = mounter.act('mount_profile', { id });
-      await sleep(delay);
-      const deleted = deleter.act('delete_profile', { id });
-      const outcomes = Promise.allSettled([mounted, deleted]);
-      await sleep(3000);
-      server.process.kill('SIGCONT');
-
-      const [mount, deletion] = await outcomes;
-      expect(deletion).toMatchObject({ value: { message: `Deleted profile '${id}'.` } });
-      if (mount.status === 'rejected') expect(mount.reason.message).toBe(`Profile '${id}' was not found.`);
-      else expect(mount.value.message).toBe("Mounted 'Photos'.");
-      expect(storedIds(user)).toEqual([]);
+      const profile = state === 'mounted' ? await user.mount(app, server) : await user.connect(app, server);
+      const edited = { ...profile, target: user.path('second') };
+      const [deleted, saved] = await Promise.all([
+        app.act('delete_profile', { id: profile.id }),
+        app.act('save_profile', { profile: edited }),
+      ]);
+      expect(deleted.message).toBe(`Deleted profile '${profile.id}'.`);
+      expect(saved.message).toBe("Saved profile 'Photos'.");
+      expect(JSON.parse(user.readConfig('profiles.json'))).toMatchObject([
+        { id: profile.id, target: edited.target },
+      ]);
       expect(user.mounts()).toEqual([]);
-      await until('rclone to end', () => user.rclone('mount').length === 0);
-      expect(user.readConfig('rclone.conf')).not.toContain(id);
     },
   );
 
@@ -707,7 +719,7 @@ describe.concurrent('a delete and a mount of one profile', () => {
     const app = user.start({ timeLimits: { lock: 500 } });
     const { id } = await user.connect(app, await startWebDav(user));
     const lockPath = join(user.configDir, `mount-velto-${id}.lock`);
-    const release = await holdLock(user, lockPath);
+    const { release } = await holdLock(user, lockPath);
 
     await expect(app.call('delete_profile', { id })).rejects.toThrow(
       "Profile 'Photos' was not deleted: another program is mounting or deleting it; try again in a moment.",
@@ -719,7 +731,7 @@ describe.concurrent('a delete and a mount of one profile', () => {
     expect(user.mounts()).toEqual([]);
 
     release();
-    await until('the lock to be let go', () => spawnSync('flock', ['-n', lockPath, 'true']).status === 0);
+    await until('the lock to be let go', () => !isLocked(lockPath));
     expect((await app.act('mount_profile', { id })).message).toBe("Mounted 'Photos'.");
     expect((await app.act('delete_profile', { id })).message).toBe(`Deleted profile '${id}'.`);
     expect(user.mounts()).toEqual([]);
