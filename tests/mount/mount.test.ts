@@ -1,9 +1,12 @@
 import { spawnSync } from 'node:child_process';
 import {
+  appendFileSync,
   existsSync,
   mkdirSync,
   readdirSync,
   readFileSync,
+  renameSync,
+  rmSync,
   statSync,
   symlinkSync,
   writeFileSync,
@@ -614,6 +617,73 @@ describe.concurrent('nothing is lost when', () => {
     expect(await app.act('delete_profile', { id })).toMatchObject({ message: `Deleted profile '${id}'.` });
     expect(user.mounts()).toEqual([]);
   });
+
+  test.for([
+    'padded over 1 MiB',
+    'a link to it',
+    "the remote's folder, a link to it",
+    'its note grown too long',
+  ])(
+    'a delete counts what cannot be read where a record of an upload should be as an upload that waits: %s',
+    async (spoil, { user }) => {
+      const app = user.start({ timeLimits: { uploads: 2000 } });
+      const server = await startWebDav(user);
+      const cache = user.path('own-cache');
+      const profile = await user.mount(app, server, { options: `--cache-dir ${cache}` });
+      const { id, target } = profile;
+      await server.stop();
+      await writeFile(join(target, 'late.txt'), 'worth keeping');
+      expect((await app.act('unmount_target', { target })).message).toMatch(
+        /1 upload\(s\) are still waiting/,
+      );
+      await server.start();
+
+      const folder = join(cache, `vfsMeta/velto-${id}`);
+      const record = join(folder, 'late.txt');
+      const note = join(user.configDir, `mount-velto-${id}.cache`);
+      const moved = user.path('elsewhere');
+      const isLink = 'it is a link, or another kind of file than rclone makes there';
+      // rclone reads each of these as it is, and sends the upload; what Velto cannot read is left for the user.
+      const [spoilt, reason, mend] = {
+        'padded over 1 MiB': () => {
+          writeFileSync(record, readFileSync(record, 'utf8').replace(/}\s*$/, `${' '.repeat(1 << 20)}}`));
+          return [record, 'the file is longer than 1048576 bytes', () => {}] as const;
+        },
+        'a link to it': () => {
+          renameSync(record, moved);
+          symlinkSync(moved, record);
+          return [record, isLink, () => rmSync(record)] as const;
+        },
+        "the remote's folder, a link to it": () => {
+          renameSync(folder, moved);
+          symlinkSync(moved, folder);
+          return [folder, isLink, () => rmSync(folder, { force: true })] as const;
+        },
+        // Only the note tells where the uploads wait, once the profile's mount keeps its cache elsewhere.
+        'its note grown too long': () => {
+          appendFileSync(note, '\n'.repeat(1 << 20));
+          return [note, 'the file is longer than 1048576 bytes', () => rmSync(note)] as const;
+        },
+      }[spoil]();
+      if (spoilt === note) await app.call('save_profile', { profile: { ...profile, options: '' } });
+
+      const sentence =
+        spoilt === note
+          ? `Profile 'Photos' was not deleted: '${note}', which notes the folders where its mounts kept rclone's cache, cannot be read (${reason}), so uploads may wait in any of them. Make sure that none wait there, then remove that note by hand and delete the profile again.`
+          : `Profile 'Photos' was not deleted: '${spoilt}' in rclone's cache cannot be read (${reason}), so it may be an upload that waits. Mount the profile once so that rclone sends what waits; if nothing there is still to be sent, remove it by hand and delete the profile again.`;
+      await expect(app.call('delete_profile', { id })).rejects.toThrow(sentence);
+      expect(user.readConfig('rclone.conf')).toContain(id);
+
+      await app.call('save_profile', { profile });
+      await app.call('mount_profile', { id });
+      const onServer = () => readFile(server.fileOf('late.txt'), 'utf8').catch(() => '');
+      await until('the upload', async () => (await onServer()) === 'worth keeping');
+      expect((await app.act('unmount_target', { target })).message).toBe('Unmount completed.');
+      mend();
+      expect(await app.act('delete_profile', { id })).toMatchObject({ message: `Deleted profile '${id}'.` });
+      expect(user.readConfig('rclone.conf')).not.toContain(id);
+    },
+  );
 
   test('a profile is deleted whose mount cannot be ended', async ({ user }) => {
     const app = user.start();
