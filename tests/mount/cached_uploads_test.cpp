@@ -119,61 +119,66 @@ TEST_F(CachedUploadsIn, CountsTheDirtyFilesOfEachRemoteThatGoesWithTheProfile)
     EXPECT_EQ(found(profile), Strings { fmt::format("velto-p1 in {}: 4{}", path("user cache/rclone"), broken) });
 }
 
-TEST_F(CachedUploadsIn, CountsWhatCannotBeReadOrIsALinkAsAnUploadThatWaits)
+TEST_F(CachedUploadsIn, CountsARecordOrANoteThatCannotBeReadAsAnUploadThatWaits)
 {
-    if (on_windows)
-        GTEST_SKIP() << "Wine makes no links nor junctions";
     auto const profile = profile_with(R"("id":"p1", "kind":"velto")");
     auto const cache = path("user cache/rclone");
-    auto const records = platform::paths.join(cache, "vfsMeta");
-    auto const remote = platform::paths.join(records, "velto-p1");
-    auto const link_to = [&](std::string const& target, std::string const& link) {
-        std::filesystem::create_directories(standard_path(link).parent_path());
-        std::filesystem::create_symlink(standard_path(target), standard_path(link));
-    };
-    auto const is_link = "it is a link, or another kind of file than rclone makes there";
-    // rclone reads a record of any size, and follows a link.
+    // rclone reads a record of any size.
     std::string padded = record(true);
     padded.insert(padded.size() - 1, std::string((1 << 20) + 1, ' '));
-
-    for (auto const& [spoil, unreadable, reason] :
-        std::vector<std::tuple<std::function<void()>, std::string, std::string>> {
-            { [&] { write("user cache/rclone/vfsMeta/velto-p1/padded.txt", padded); },
-                platform::paths.join(remote, "padded.txt"), "the file is longer than 1048576 bytes" },
-            { [&] { link_to(write("elsewhere/a.txt", record(true)), platform::paths.join(remote, "a.txt")); },
-                platform::paths.join(remote, "a.txt"), is_link },
-            { [&] { link_to(write("elsewhere/sent.txt", record(false)), platform::paths.join(remote, "sent.txt")); },
-                platform::paths.join(remote, "sent.txt"), is_link },
-            { [&] { link_to(".", platform::paths.join(remote, "here")); }, platform::paths.join(remote, "here"),
-                is_link },
-            { [&] {
-                 write("elsewhere/folder/a.txt", record(true));
-                 link_to(path("elsewhere/folder"), remote);
-             },
-                remote, is_link },
-        }) {
-        std::filesystem::remove_all(standard_path(path("user cache")));
-        std::filesystem::remove_all(standard_path(path("elsewhere")));
-        spoil();
-        EXPECT_EQ(
-            found(profile), Strings { fmt::format("velto-p1 in {}: 1, {} unreadable: {}", cache, unreadable, reason) });
-    }
+    auto const record_path = write("user cache/rclone/vfsMeta/velto-p1/padded.txt", padded);
+    auto const too_long = "the file is longer than 1048576 bytes";
+    EXPECT_EQ(
+        found(profile), Strings { fmt::format("velto-p1 in {}: 1, {} unreadable: {}", cache, record_path, too_long) });
 
     // Any folder that a note names that cannot be read may hold uploads, and no count of them is known.
     std::filesystem::remove_all(standard_path(path("user cache")));
     auto const note = write(config("mount-velto-p1.cache"), std::string((1 << 20) + 1, '/'));
-    EXPECT_EQ(found(profile),
-        Strings {
-            fmt::format("velto-p1 in {}: 1, {} unreadable: the file is longer than 1048576 bytes", cache, note) });
+    EXPECT_EQ(found(profile), Strings { fmt::format("velto-p1 in {}: 1, {} unreadable: {}", cache, note, too_long) });
     // A mount notes no folder over it, which would lose those that it names.
     remember_cache_dir(context, profile, path("another cache"));
     EXPECT_EQ(read(config("mount-velto-p1.cache")).size(), (1 << 20) + 1);
 }
 
-TEST_F(CachedUploadsIn, FailsOnATreeTooLargeOrTooDeepToCount)
+TEST_F(CachedUploadsIn, FollowsNoLinkAndCountsOneAsAnUploadThatWaits)
 {
     if (on_windows)
-        GTEST_SKIP() << "Wine takes no path as long as the deep tree's";
+        GTEST_SKIP() << "Wine makes no links nor junctions";
+    auto const profile = profile_with(R"("id":"p1", "kind":"velto")");
+    auto const cache = path("user cache/rclone");
+    auto const remote = platform::paths.join(cache, "vfsMeta", "velto-p1");
+    auto const link_to = [&](std::string const& target, std::string const& link) {
+        std::filesystem::create_directories(standard_path(link).parent_path());
+        std::filesystem::create_symlink(standard_path(target), standard_path(link));
+    };
+
+    // rclone follows each of these links.
+    for (auto const& [spoil, link] : std::vector<std::pair<std::function<void()>, std::string>> {
+             { [&] { link_to(write("elsewhere/a.txt", record(true)), platform::paths.join(remote, "a.txt")); },
+                 platform::paths.join(remote, "a.txt") },
+             { [&] { link_to(write("elsewhere/sent.txt", record(false)), platform::paths.join(remote, "sent.txt")); },
+                 platform::paths.join(remote, "sent.txt") },
+             { [&] { link_to(".", platform::paths.join(remote, "here")); }, platform::paths.join(remote, "here") },
+             { [&] {
+                  write("elsewhere/folder/a.txt", record(true));
+                  link_to(path("elsewhere/folder"), remote);
+              },
+                 remote },
+         }) {
+        std::filesystem::remove_all(standard_path(path("user cache")));
+        std::filesystem::remove_all(standard_path(path("elsewhere")));
+        spoil();
+        EXPECT_EQ(found(profile),
+            Strings { fmt::format("velto-p1 in {}: 1, {} unreadable: it is a link, or another kind of file than rclone "
+                                  "makes there",
+                cache, link) });
+    }
+}
+
+TEST_F(CachedUploadsIn, FailsOnATreeTooLargeToCount)
+{
+    if (on_windows)
+        GTEST_SKIP() << "Wine takes minutes to make a hundred thousand files";
     auto const profile = profile_with(R"("id":"p1", "kind":"velto")");
     // The bound is on the whole walk, not on one folder.
     for (auto const* folder : { "a", "b" }) {
@@ -184,8 +189,13 @@ TEST_F(CachedUploadsIn, FailsOnATreeTooLargeOrTooDeepToCount)
     }
     EXPECT_EQ(sentence_of(find_cached_uploads(context, profile)),
         fmt::format("'{}' holds more than 100000 files and folders", path("user cache/rclone/vfsMeta")));
-    std::filesystem::remove_all(standard_path(path("user cache")));
+}
 
+TEST_F(CachedUploadsIn, FailsOnATreeTooDeepToCount)
+{
+    if (on_windows)
+        GTEST_SKIP() << "Wine takes no path as long as the deep tree's";
+    auto const profile = profile_with(R"("id":"p1", "kind":"velto")");
     std::string deep = "user cache/rclone/vfsMeta/velto-p1";
     for (int depth = 0; depth <= 256; ++depth)
         deep += "/d";
