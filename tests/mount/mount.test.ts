@@ -746,22 +746,30 @@ describe.concurrent('a delete and a mount of one profile', () => {
     expect(user.readConfig('rclone.conf')).not.toContain(id);
   });
 
-  test.for(['mounted', 'not mounted'])(
-    'a delete and then a save of an edited target, sent at once to one process, change it in that order, %s',
-    async (state, { user }) => {
+  test.for([
+    ['mounted', 'save_profile'],
+    ['not mounted', 'save_profile'],
+    ['mounted', 'connect_velto'],
+  ])(
+    'a delete and then a change of an edited target, sent at once to one process, change it in that order: %s, %s',
+    async ([state, command], { user }) => {
       const app = user.start();
       const server = await startWebDav(user);
       const profile = state === 'mounted' ? await user.mount(app, server) : await user.connect(app, server);
       const edited = { ...profile, target: user.path('second') };
-      const [deleted, saved] = await Promise.all([
+      const [deleted, changed] = await Promise.all([
         app.act('delete_profile', { id: profile.id }),
-        app.act('save_profile', { profile: edited }),
+        app.act(command, { profile: edited }),
       ]);
       expect(deleted.message).toBe(`Deleted profile '${profile.id}'.`);
-      expect(saved.message).toBe("Saved profile 'Photos'.");
+      expect(changed.success).toBe(true);
       expect(JSON.parse(user.readConfig('profiles.json'))).toMatchObject([
         { id: profile.id, target: edited.target },
       ]);
+      // A remote that was made after the delete stays.
+      expect(user.readConfig('rclone.conf').includes(`[velto-${profile.id}]`)).toBe(
+        command === 'connect_velto',
+      );
       expect(user.mounts()).toEqual([]);
     },
   );

@@ -134,17 +134,22 @@ describe.concurrent('a lock that another program holds', () => {
     async (held, { user }) => {
       const lock = 5000;
       const app = user.start({ timeLimits: { lock } });
-      await app.call('save_profile', { profile: await user.draft({}) });
-      const drafts = await Promise.all(Array.from({ length: 6 }, () => user.draft({})));
+      const kept = await user.draft({ name: 'Kept' });
+      await app.call('save_profile', { profile: kept });
+      const drafts = await Promise.all(Array.from({ length: 3 }, () => user.draft({})));
       await holdLock(user, held === 'the folder' ? user.configDir : join(user.configDir, 'profiles.lock'));
 
       const answeredAt: number[] = [];
       const answers = await Promise.allSettled(
-        drafts.map((profile) =>
-          app.call('save_profile', { profile }).finally(() => answeredAt.push(performance.now())),
-        ),
+        [
+          app.call('save_profile', { profile: drafts[0] }),
+          app.call('connect_velto', { profile: { ...drafts[1], veltoAdapterUrl: 'http://x/' } }),
+          app.call('delete_profile', { id: kept.id }),
+          app.call('toggle_autostart', { id: kept.id }),
+          app.call('save_profile', { profile: drafts[2] }),
+        ].map((call) => call.finally(() => answeredAt.push(performance.now()))),
       );
-      expect(answers.map(({ status }) => status)).toEqual(Array(6).fill('rejected'));
+      expect(answers.map(({ status }) => status)).toEqual(Array(5).fill('rejected'));
       // The first waits out the bound. Those in line behind it then fail on their one try each, which takes no bound
       // of its own; waiting a bound each, one after another, would put the last five bounds after the first.
       expect(Math.max(...answeredAt) - Math.min(...answeredAt)).toBeLessThan(lock);
