@@ -35,13 +35,6 @@ private:
     bool m_is_held = true; ///< Not moved away.
 };
 
-/// Lets the commands of this process that came first, and are changing the profiles, finish that first. A command that
-/// only reads does not wait, so that the dashboard is shown while a change waits for rclone.
-inline void wait_for_earlier_changes(Context const& context)
-{
-    std::ignore = PlaceAmongChanges::take(context);
-}
-
 namespace change_order {
 
 /// How long the command that holds a place on this thread may wait for another program: at once, if a command gave up
