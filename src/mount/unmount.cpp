@@ -189,10 +189,10 @@ Result<> check_no_cached_uploads(Context const& context, MountProfile const& pro
         return {};
 
     // No count says what to do with what cannot be read, so that is told first.
-    auto const unread
-        = std::ranges::find_if(*waiting, [](CachedUploads const& uploads) { return uploads.unreadable.has_value(); });
-    if (unread != waiting->end()) {
-        auto const& [path, reason, is_note] = *unread->unreadable;
+    for (auto const& uploads : *waiting) {
+        if (!uploads.unreadable)
+            continue;
+        auto const& [path, reason, is_note] = *uploads.unreadable;
         if (is_note)
             return failure("Profile '{}' was not deleted: '{}', which notes the folders where its mounts kept rclone's "
                            "cache, cannot be read ({}), so uploads may wait in any of them. Make sure that none wait "

@@ -644,7 +644,7 @@ describe.concurrent('nothing is lost when', () => {
       const moved = user.path('elsewhere');
       const isLink = 'it is a link, or another kind of file than rclone makes there';
       // rclone reads each of these as it is, and sends the upload; what Velto cannot read is left for the user.
-      const [spoilt, reason, mend] = {
+      const spoils: Record<string, () => readonly [string, string, () => void]> = {
         'padded over 1 MiB': () => {
           writeFileSync(record, readFileSync(record, 'utf8').replace(/}\s*$/, `${' '.repeat(1 << 20)}}`));
           return [record, 'the file is longer than 1048576 bytes', () => {}] as const;
@@ -664,7 +664,8 @@ describe.concurrent('nothing is lost when', () => {
           appendFileSync(note, '\n'.repeat(1 << 20));
           return [note, 'the file is longer than 1048576 bytes', () => rmSync(note)] as const;
         },
-      }[spoil]();
+      };
+      const [spoilt, reason, mend] = spoils[spoil]();
       if (spoilt === note) await app.call('save_profile', { profile: { ...profile, options: '' } });
 
       const sentence =
