@@ -52,26 +52,30 @@ Result<Json> dashboard_after(Call const& call, Result<Completed> const& operatio
     return dashboard(call, completed.focus_id, completed.report);
 }
 
-template<auto operation>
-Result<Json> with_profile(Call const& call)
+Result<MountProfile> profile_argument(Call const& call)
 {
-    auto const profile = TRY(argument(call, "profile", read_profile));
-    auto place = PlaceAmongChanges::take(call.context);
-    return dashboard_after(call, operation(call.context, profile, std::move(place)));
+    return argument(call, "profile", read_profile);
+}
+
+Result<std::string> id_argument(Call const& call)
+{
+    return argument(call, "id", read_text);
 }
 
 template<auto operation>
 Result<Json> with_id(Call const& call)
 {
-    return dashboard_after(call, operation(call.context, TRY(argument(call, "id", read_text))));
+    return dashboard_after(call, operation(call.context, TRY(id_argument(call))));
 }
 
-template<auto operation>
-Result<Json> changing_with_id(Call const& call)
+/// A command that changes the profiles takes its place among the changes when it arrives, before anything that it may
+/// wait for.
+template<auto operation, auto read_argument>
+Result<Json> changing(Call const& call)
 {
-    auto const id = TRY(argument(call, "id", read_text));
+    auto const value = TRY(read_argument(call));
     auto place = PlaceAmongChanges::take(call.context);
-    return dashboard_after(call, operation(call.context, id, std::move(place)));
+    return dashboard_after(call, operation(call.context, value, std::move(place)));
 }
 
 template<auto operation>
@@ -130,15 +134,15 @@ struct Command {
 constexpr auto commands = std::to_array<Command>({
     { "load_dashboard", load_dashboard },
     { "preview_profile", preview_profile },
-    { "save_profile", with_profile<save_profile> },
-    { "connect_velto", with_profile<connect_velto> },
-    { "connect_google_drive", with_profile<connect_google_drive> },
-    { "connect_dropbox", with_profile<connect_dropbox> },
-    { "connect_onedrive", with_profile<connect_onedrive> },
-    { "connect_s3", with_profile<connect_s3> },
-    { "connect_sftp", with_profile<connect_sftp> },
+    { "save_profile", changing<save_profile, profile_argument> },
+    { "connect_velto", changing<connect_velto, profile_argument> },
+    { "connect_google_drive", changing<connect_google_drive, profile_argument> },
+    { "connect_dropbox", changing<connect_dropbox, profile_argument> },
+    { "connect_onedrive", changing<connect_onedrive, profile_argument> },
+    { "connect_s3", changing<connect_s3, profile_argument> },
+    { "connect_sftp", changing<connect_sftp, profile_argument> },
     { "detect_s3_sources", without_arguments<detect_s3_sources> },
-    { "delete_profile", with_id<delete_profile> },
+    { "delete_profile", changing<delete_profile, id_argument> },
     { "mount_profile", with_id<mount_profile> },
     { "unmount_target", with_target<unmount_target> },
     { "refresh_remote_view", with_id<refresh_remote_view> },
@@ -146,7 +150,7 @@ constexpr auto commands = std::to_array<Command>({
     { "show_vfs_cache_status", with_id<show_vfs_cache_status> },
     { "prefetch_pinned_files", with_id<prefetch_pinned_files> },
     { "measure_pinned_files", with_id<measure_pinned_files> },
-    { "toggle_autostart", changing_with_id<toggle_autostart> },
+    { "toggle_autostart", changing<toggle_autostart, id_argument> },
     { "get_windows_cloud_filter_status", cloud_filter_status },
     { "register_windows_cloud_sync_root", with_sync_root<register_windows_cloud_sync_root> },
     { "unregister_windows_cloud_sync_root", with_sync_root<unregister_windows_cloud_sync_root> },

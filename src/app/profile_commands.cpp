@@ -28,10 +28,9 @@ struct Removed {
     Profiles others;
 };
 
-/// Every profile with the id goes, and the first of them is the one that is reported.
+/// Every profile with the id goes, and the first of them is the one that is reported. The profiles are locked.
 Result<Removed> remove_stored(Context const& context, std::string_view id)
 {
-    auto const lock = TRY(lock_profiles(context));
     auto profiles = TRY(read_profiles(context));
     auto doomed = TRY(find_profile(profiles, id));
     std::erase_if(profiles, [&](MountProfile const& profile) { return profile.id == id; });
@@ -71,18 +70,21 @@ Result<Completed> save_profile(Context const& context, MountProfile const& edite
     };
 }
 
-Result<Completed> delete_profile(Context const& context, std::string_view raw_id)
+Result<Completed> delete_profile(Context const& context, std::string_view raw_id, PlaceAmongChanges place)
 {
     auto const id = trim(raw_id);
     if (id.empty())
         return failure("Profile id is required.");
 
-    // Its mount could not be ended once the profile is gone, on Windows, nor send its uploads without the remote.
-    wait_for_earlier_changes(context);
-    // Until the profile is gone, no mount of it can come up, nor can one that was coming up be missed.
+    // Its mount could not be ended once the profile is gone, on Windows, nor send its uploads without the remote. Until
+    // the profile is gone, no mount of it can come up, nor can one that was coming up be missed. The commands of this
+    // process that change the profiles, and came after it, wait for its place meanwhile: a save of the profile that was
+    // answered "Saved" would otherwise be deleted with it.
     auto const ended = TRY(unmount_before_deleting(context, id));
 
-    // Other commands may have run while it waited, so the profiles are read again under the lock.
+    // Another process may have changed the profiles while it waited, so they are read again under the lock, which is
+    // held until the remotes are gone too: a connect that comes after the delete makes its remote after that.
+    auto const lock = TRY(lock_profiles(context, std::move(place)));
     auto const [doomed, others] = TRY(remove_stored(context, id));
 
     // The profile is gone either way, and a leftover remote must not make that look like a failure.

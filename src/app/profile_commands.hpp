@@ -10,6 +10,7 @@ namespace velto {
 Result<Completed> save_profile(Context const&, MountProfile const&, PlaceAmongChanges);
 
 /// Ends the profile's mount, then deletes the profile and its remotes. While uploads still wait, nothing is deleted.
-Result<Completed> delete_profile(Context const&, std::string_view id);
+/// It keeps its place among changes throughout, so that a change sent after it comes after it.
+Result<Completed> delete_profile(Context const&, std::string_view id, PlaceAmongChanges);
 
 }

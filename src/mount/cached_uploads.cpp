@@ -10,6 +10,7 @@
 #include "profiles/store.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace velto {
 
@@ -34,13 +35,12 @@ bool is_folder_of(std::string_view folder, std::string_view remote)
     return folder == remote || (folder.starts_with(remote) && folder.substr(remote.size()).starts_with('{'));
 }
 
-/// A file that is still to be sent is "Dirty" in its record until rclone has sent it.
-bool is_waiting(std::string const& record_path)
+/// A file that is still to be sent is "Dirty" in its record until rclone has sent it. A record that cannot be read or
+/// understood may be such a one.
+Result<bool> is_waiting(std::string const& record_path)
 {
-    auto const record = platform::read_file(record_path, record_limit);
-    if (!record)
-        return false;
-    auto const fields = parse_json(*record).value_or(Json());
+    auto const record = TRY(platform::read_file(record_path, record_limit));
+    auto const fields = TRY(parse_json(record).or_explain("it is not rclone's record: {}"));
     auto const& dirty = member(fields, "Dirty");
     return dirty.is_boolean() && dirty.get<bool>();
 }
@@ -49,9 +49,21 @@ struct Walk {
     std::string const& records; ///< The cache's folder of records, which failures name.
     std::stop_token quitting;
     uint64_t entries_left = most_entries;
+    std::optional<Unreadable> unreadable = {};
+    uint64_t count = 0;
+
+    /// It may be an upload that waits.
+    void count_unreadable(std::string const& path, std::string reason)
+    {
+        if (!unreadable)
+            unreadable = Unreadable { .path = path, .reason = std::move(reason) };
+        ++count;
+    }
 };
 
-Result<uint64_t> count_waiting_in(std::string const& folder, int depth, Walk& walk)
+constexpr std::string_view link_reason = "it is a link, or another kind of file than rclone makes there";
+
+Result<> count_waiting_in(std::string const& folder, int depth, Walk& walk)
 {
     if (walk.quitting.stop_requested())
         return failure("Velto is quitting");
@@ -63,32 +75,47 @@ Result<uint64_t> count_waiting_in(std::string const& folder, int depth, Walk& wa
         return failure("'{}' holds more than {} files and folders", walk.records, most_entries);
     walk.entries_left -= entries.size();
 
-    uint64_t count = 0;
     for (auto const& [name, kind] : entries) {
         auto const path = paths.join(folder, name);
-        if (kind == platform::FileKind::Directory)
-            count += TRY(count_waiting_in(path, depth + 1, walk));
-        else if (kind == platform::FileKind::Regular && is_waiting(path))
-            ++count;
+        if (kind == platform::FileKind::Directory) {
+            TRY(count_waiting_in(path, depth + 1, walk));
+        } else if (kind == platform::FileKind::Regular) {
+            auto const waiting = is_waiting(path);
+            if (!waiting)
+                walk.count_unreadable(path, waiting.error());
+            else if (*waiting)
+                ++walk.count;
+        } else {
+            walk.count_unreadable(path, std::string(link_reason));
+        }
     }
-    return count;
+    return {};
 }
 
+struct Count {
+    uint64_t count = 0;
+    std::optional<Unreadable> unreadable;
+};
+
 /// The records of every folder of the remote's in one cache.
-Result<uint64_t> count_waiting(std::string const& cache_dir, std::string_view remote, std::stop_token const& quitting)
+Result<Count> count_waiting(std::string const& cache_dir, std::string_view remote, std::stop_token const& quitting)
 {
     auto const records = paths.join(cache_dir, "vfsMeta");
     if (platform::is_missing(records))
-        return 0;
+        return Count {};
     Walk walk { .records = records, .quitting = quitting };
-    uint64_t count = 0;
     auto const folders = TRY(
         platform::list_directory_entries(records).or_explain("rclone's cache '{}' could not be read: {}", records));
     for (auto const& [folder, kind] : folders) {
-        if (kind == platform::FileKind::Directory && is_folder_of(folder, remote))
-            count += TRY(count_waiting_in(paths.join(records, folder), 0, walk));
+        if (!is_folder_of(folder, remote))
+            continue;
+        auto const path = paths.join(records, folder);
+        if (kind == platform::FileKind::Directory)
+            TRY(count_waiting_in(path, 0, walk));
+        else if (kind == platform::FileKind::Other)
+            walk.count_unreadable(path, std::string(link_reason));
     }
-    return count;
+    return Count { walk.count, std::move(walk.unreadable) };
 }
 
 /// Five kinds share one remote name, and the remote's type tells which of them it was made for.
@@ -139,11 +166,19 @@ Result<std::vector<CachedUploads>> find_cached_uploads(Context const& context, M
     std::erase_if(others, [&](MountProfile const& other) { return other.id == profile.id; });
 
     std::vector<Place> places;
+    std::vector<CachedUploads> found;
     for (auto const first_kind : kinds_of_deleted_remotes(profile.id, others)) {
         auto const kind = kind_of_remote(context, profile, first_kind);
         auto const remote = remote_name(kind, profile.id);
         Strings folders { in_use };
-        for (auto& folder : remembered_cache_dirs(context, remote)) {
+        auto remembered = remembered_cache_dirs(context, remote);
+        if (!remembered) {
+            // Any folder that it names may hold uploads.
+            auto const note = TRY(cache_dirs_file(context, remote));
+            found.push_back({ kind, remote, in_use, 1, Unreadable { note, remembered.error(), true } });
+            continue;
+        }
+        for (auto& folder : *remembered) {
             if (!paths.are_equal(folder, in_use))
                 folders.push_back(std::move(folder));
         }
@@ -154,14 +189,17 @@ Result<std::vector<CachedUploads>> find_cached_uploads(Context const& context, M
 
     // Only files are read meanwhile, and a mount of the profile waits for the claims that the caller holds.
     auto const quitting = context.queue.quitting();
-    return context.queue.step_aside_if_slow([&]() -> Result<std::vector<CachedUploads>> {
-        std::vector<CachedUploads> found;
+    auto const counted = context.queue.step_aside_if_slow([&]() -> Result<std::vector<CachedUploads>> {
+        std::vector<CachedUploads> groups;
         for (auto const& [kind, remote, cache_dir] : places) {
-            if (auto const count = TRY(count_waiting(cache_dir, remote, quitting)); count > 0)
-                found.push_back({ kind, remote, cache_dir, count });
+            if (auto [count, unreadable] = TRY(count_waiting(cache_dir, remote, quitting)); count > 0)
+                groups.push_back({ kind, remote, cache_dir, count, std::move(unreadable) });
         }
-        return found;
+        return groups;
     });
+    auto groups = TRY(counted);
+    std::ranges::move(found, std::back_inserter(groups));
+    return groups;
 }
 
 }

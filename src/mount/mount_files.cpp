@@ -19,10 +19,8 @@ Result<std::string> mount_file(Context const& context, MountProfile const& profi
     return app_config_file(context, fmt::format("mount-{}.{}", remote_name(profile.kind, profile.id), extension));
 }
 
-Result<std::string> cache_dirs_file(Context const& context, std::string_view remote)
-{
-    return app_config_file(context, fmt::format("mount-{}.cache", remote));
-}
+/// Far more than the folders of one remote's caches take, one per line.
+constexpr uint64_t cache_dirs_limit = 1 << 20;
 
 constexpr std::string_view timestamp_shape = "0000/00/00 00:00:00 ";
 
@@ -150,9 +148,13 @@ void forget_mount_login(Context const& context, MountProfile const& profile, RcC
 
 void remember_cache_dir(Context const& context, MountProfile const& profile, std::string const& folder)
 {
-    // One per line; a name with a line break in it, which no one gives a folder, is not noted.
+    // One per line; a name with a line break in it, which no one gives a folder, is not noted. A note that cannot be
+    // read is kept as it is, rather than lose the folders that it names.
     auto const remote = remote_name(profile.kind, profile.id);
-    auto folders = remembered_cache_dirs(context, remote);
+    auto remembered = remembered_cache_dirs(context, remote);
+    if (!remembered)
+        return;
+    auto& folders = *remembered;
     if (folder.contains('\n') || std::ranges::any_of(folders, [&](std::string const& known) {
             return platform::paths.are_equal(known, folder);
         }))
@@ -162,11 +164,20 @@ void remember_cache_dir(Context const& context, MountProfile const& profile, std
         std::ignore = write_config_file(context, *path, join(folders, "\n") + "\n");
 }
 
-Strings remembered_cache_dirs(Context const& context, std::string_view remote)
+Result<std::string> cache_dirs_file(Context const& context, std::string_view remote)
 {
-    auto const text = platform::read_file(cache_dirs_file(context, remote).value_or("")).value_or("");
+    return app_config_file(context, fmt::format("mount-{}.cache", remote));
+}
+
+Result<Strings> remembered_cache_dirs(Context const& context, std::string_view remote)
+{
+    auto const path = TRY(cache_dirs_file(context, remote));
+    auto text = platform::read_file(path, cache_dirs_limit);
+    if (!text && platform::is_missing(path))
+        text = "";
+    auto const content = TRY(std::move(text));
     Strings folders;
-    for (auto const line : split_lines(text)) {
+    for (auto const line : split_lines(content)) {
         if (!line.empty())
             folders.emplace_back(line);
     }

@@ -74,7 +74,9 @@ void forget_mount_login(Context const&, MountProfile const&, RcCredentials const
 /// the next start. Each folder in which a mount of the profile's remote has kept its cache is noted, so that what the
 /// mounts left there is found later. The notes are the remote's, whichever profile mounted it.
 void remember_cache_dir(Context const&, MountProfile const&, std::string const& folder);
-Strings remembered_cache_dirs(Context const&, std::string_view remote);
+Result<std::string> cache_dirs_file(Context const&, std::string_view remote);
+/// None where there is no note, and a failure where it cannot be read.
+Result<Strings> remembered_cache_dirs(Context const&, std::string_view remote);
 void forget_cache_dirs(Context const&, std::string_view remote);
 
 }

@@ -215,7 +215,23 @@ Result<> check_no_cached_uploads(Context const& context, MountProfile const& pro
     if (waiting->empty())
         return {};
 
-    auto const& [kind, remote, cache_dir, count] = waiting->front();
+    // No count says what to do with what cannot be read, so that is told first.
+    for (auto const& uploads : *waiting) {
+        if (!uploads.unreadable)
+            continue;
+        auto const& [path, reason, is_note] = *uploads.unreadable;
+        if (is_note)
+            return failure("Profile '{}' was not deleted: '{}', which notes the folders where its mounts kept rclone's "
+                           "cache, cannot be read ({}), so uploads may wait in any of them. Make sure that none wait "
+                           "there, then remove that note by hand and delete the profile again.",
+                profile.name, path, reason);
+        return failure("Profile '{}' was not deleted: '{}' in rclone's cache cannot be read ({}), so it may be an "
+                       "upload that waits. Mount the profile once so that rclone sends what waits; if nothing there "
+                       "is still to be sent, remove it by hand and delete the profile again.",
+            profile.name, path, reason);
+    }
+
+    auto const& [kind, remote, cache_dir, count, unreadable] = waiting->front();
     auto const row = supported_kind(kind);
     auto const label = row ? row->label : "";
     if (kind != profile.kind)

@@ -4,6 +4,7 @@
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/read_file.hpp"
+#include "profiles/change_order.hpp"
 #include "profiles/held_by_another.hpp"
 
 namespace velto {
@@ -21,10 +22,9 @@ thread_local int profiles_locks_held = 0;
 Result<platform::Replacement> begin_replacement(
     Context const& context, std::string const& path, platform::Links links = platform::Links::Follow)
 {
-    auto replacement = TRY(wait_while_held(
-        context,
-        [&] { return platform::Replacement::try_begin(path, links).or_explain("Failed to write '{}': {}", path); },
-        context.limits.lock));
+    auto replacement = TRY(wait_in_line_while_held(context, [&] {
+        return platform::Replacement::try_begin(path, links).or_explain("Failed to write '{}': {}", path);
+    }));
     if (!replacement)
         return held_by_another_program(path);
     return std::move(*replacement);

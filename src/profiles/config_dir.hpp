@@ -17,15 +17,8 @@ namespace velto {
 Result<std::string> app_config_dir(Context const&);
 
 /// Held from reading profiles.json or rclone.conf to the end of a change: the rename of profiles.json, or the end of
-/// the rclone run that writes rclone.conf. So another process (a second instance, a script) can neither lose this
-/// change nor have its own lost meanwhile. Every change that Velto makes of either file holds it, also one that rclone
-/// writes for it. A running mount's rclone holds none when it refreshes a token in rclone.conf.
-///
-/// The commands of this process take it in the order of their places among changes, and the profiles are what they
-/// claim last: one that holds it waits for no other claim. While one waits for it, the others run, and those that
-/// change the profiles wait behind it, so that they find its change. Another process is waited for at most
-/// `limits.lock`, and the command then fails; those that were waiting in line meanwhile fail then too if it still
-/// holds the lock. A thread that holds it already gets it again at once.
+/// the rclone run that writes rclone.conf. Its order and bounds are those of "Other processes" in
+/// docs/architecture.md. A thread that holds it already gets it again at once.
 class ProfilesLock {
 public:
     ProfilesLock(ProfilesLock&& other) noexcept
@@ -64,7 +57,7 @@ Result<std::string> rclone_config_path(Context const&);
 /// The text of a file; empty when it is not there, and a failure when that cannot be told.
 Result<std::string> read_config_file(std::string const& path);
 
-/// Waits for another program that is replacing a file in the folder too, but not for long.
+/// Waits for another program that is replacing a file in the folder too, but not for long: as for the lock.
 Result<> write_config_file(
     Context const&, std::string const& path, std::string_view text, platform::Links = platform::Links::Follow);
 

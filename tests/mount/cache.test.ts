@@ -1,5 +1,5 @@
 import { randomBytes } from 'node:crypto';
-import { mkdirSync, symlinkSync, writeFileSync } from 'node:fs';
+import { mkdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { describe, expect } from 'vitest';
@@ -143,7 +143,9 @@ async function sendAndDelete(app: Driver, server: Server, id: string): Promise<v
 }
 
 describe.concurrent('uploads that an unmount left in the cache', () => {
-  test('are counted without following the links in it, while the dashboard answers', async ({ user }) => {
+  test('are counted without following the links in it, each of which counts as one, while the dashboard answers', async ({
+    user,
+  }) => {
     const app = user.start();
     const server = await startWebDav(user);
     const { id, target } = await user.mount(app, server);
@@ -151,11 +153,24 @@ describe.concurrent('uploads that an unmount left in the cache', () => {
     expect((await app.act('unmount_target', { target })).message).toBe('Unmount completed.');
     const records = user.path('.cache/rclone/vfsMeta', `velto-${id}`);
     mkdirSync(records, { recursive: true });
-    for (const name of ['here', 'again']) symlinkSync('.', join(records, name));
+    const links = ['here', 'again'];
+    for (const name of links) symlinkSync('.', join(records, name));
 
     const deleted = app.act('delete_profile', { id });
     await app.call('load_dashboard');
-    expect(await deleted).toMatchObject({ message: `Deleted profile '${id}'.` });
+    const refusal = await deleted.then(
+      () => 'deleted',
+      (error: Error) => error.message,
+    );
+    expect(
+      links.map(
+        (name) =>
+          `Profile 'Photos' was not deleted: '${join(records, name)}' in rclone's cache cannot be read (it is a link, or another kind of file than rclone makes there), so it may be an upload that waits. Mount the profile once so that rclone sends what waits; if nothing there is still to be sent, remove it by hand and delete the profile again.`,
+      ),
+    ).toContain(refusal);
+
+    for (const name of links) rmSync(join(records, name));
+    expect(await app.act('delete_profile', { id })).toMatchObject({ message: `Deleted profile '${id}'.` });
   });
 
   test.for([

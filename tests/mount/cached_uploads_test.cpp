@@ -1,7 +1,12 @@
+#include "base/json.hpp"
 #include "mount/cached_uploads.hpp"
 #include "mount/mount_files.hpp"
 #include "platform/environment.hpp"
 #include "support/home.hpp"
+
+#include <fstream>
+#include <functional>
+#include <tuple>
 
 namespace velto {
 
@@ -21,14 +26,17 @@ protected:
         set_variable(on_windows ? "LocalAppData" : "XDG_CACHE_HOME", path("user cache"));
     }
 
-    /// Each found group as "remote in folder: count".
+    /// Each found group as "remote in folder: count", and what could not be read in it.
     Strings found(MountProfile const& profile)
     {
         Strings groups;
         auto const uploads = find_cached_uploads(context, profile);
         EXPECT_TRUE(uploads) << sentence_of(uploads);
-        for (auto const& [kind, remote, cache_dir, count] : uploads.value())
+        for (auto const& [kind, remote, cache_dir, count, unreadable] : uploads.value()) {
             groups.push_back(fmt::format("{} in {}: {}", remote, cache_dir, count));
+            if (unreadable)
+                groups.back() += fmt::format(", {} unreadable: {}", unreadable->path, unreadable->reason);
+        }
         return groups;
     }
 };
@@ -89,10 +97,13 @@ TEST_F(CachedUploadsIn, CountsTheDirtyFilesOfEachRemoteThatGoesWithTheProfile)
     remember_cache_dir(context, profile, path("earlier cache"));
     remember_cache_dir(context, profile, path("user cache/rclone"));
 
-    // The profile's own kind comes first, in the folder that a mount would use now.
+    // The profile's own kind comes first, in the folder that a mount would use now. A record that cannot be
+    // understood may be one still to be sent.
+    auto const broken = fmt::format(", {} unreadable: it is not rclone's record: {}",
+        path("user cache/rclone/vfsMeta/velto-p1/broken.txt"), parse_json("{\"Dirty\":").error());
     EXPECT_EQ(found(profile),
         (Strings {
-            fmt::format("velto-p1 in {}: 3", path("user cache/rclone")),
+            fmt::format("velto-p1 in {}: 4{}", path("user cache/rclone"), broken),
             fmt::format("velto-p1 in {}: 1", path("earlier cache")),
             fmt::format("tessaro-p1 in {}: 1", path("user cache/rclone")),
         }));
@@ -101,29 +112,90 @@ TEST_F(CachedUploadsIn, CountsTheDirtyFilesOfEachRemoteThatGoesWithTheProfile)
     // A remote that another profile's id also names stays, and is that profile's to send.
     write(config("profiles.json"), R"([{"id":"P1","name":"Other","kind":"googleDrive","target":"/o"}])");
     EXPECT_EQ(found(profile),
-        (Strings { fmt::format("velto-p1 in {}: 3", path("user cache/rclone")),
+        (Strings { fmt::format("velto-p1 in {}: 4{}", path("user cache/rclone"), broken),
             fmt::format("velto-p1 in {}: 1", path("earlier cache")) }));
 
     forget_cache_dirs(context, "velto-p1");
-    EXPECT_EQ(found(profile), Strings { fmt::format("velto-p1 in {}: 3", path("user cache/rclone")) });
+    EXPECT_EQ(found(profile), Strings { fmt::format("velto-p1 in {}: 4{}", path("user cache/rclone"), broken) });
 }
 
-TEST_F(CachedUploadsIn, FollowsNoLinkAndFailsOnATreeTooDeepToCount)
+TEST_F(CachedUploadsIn, CountsARecordOrANoteThatCannotBeReadAsAnUploadThatWaits)
+{
+    auto const profile = profile_with(R"("id":"p1", "kind":"velto")");
+    auto const cache = path("user cache/rclone");
+    // rclone reads a record of any size.
+    std::string padded = record(true);
+    padded.insert(padded.size() - 1, std::string((1 << 20) + 1, ' '));
+    auto const record_path = write("user cache/rclone/vfsMeta/velto-p1/padded.txt", padded);
+    auto const too_long = "the file is longer than 1048576 bytes";
+    EXPECT_EQ(
+        found(profile), Strings { fmt::format("velto-p1 in {}: 1, {} unreadable: {}", cache, record_path, too_long) });
+
+    // Any folder that a note names that cannot be read may hold uploads, and no count of them is known.
+    std::filesystem::remove_all(standard_path(path("user cache")));
+    auto const note = write(config("mount-velto-p1.cache"), std::string((1 << 20) + 1, '/'));
+    EXPECT_EQ(found(profile), Strings { fmt::format("velto-p1 in {}: 1, {} unreadable: {}", cache, note, too_long) });
+    // A mount notes no folder over it, which would lose those that it names.
+    remember_cache_dir(context, profile, path("another cache"));
+    EXPECT_EQ(read(config("mount-velto-p1.cache")).size(), (1 << 20) + 1);
+}
+
+TEST_F(CachedUploadsIn, FollowsNoLinkAndCountsOneAsAnUploadThatWaits)
 {
     if (on_windows)
-        GTEST_SKIP() << "Wine makes no links nor junctions, and takes no path as long as the deep tree's";
+        GTEST_SKIP() << "Wine makes no links nor junctions";
     auto const profile = profile_with(R"("id":"p1", "kind":"velto")");
-    auto const folder = path("user cache/rclone/vfsMeta/velto-p1");
-    write("user cache/rclone/vfsMeta/velto-p1/a.txt", record(true));
-    write("elsewhere/b.txt", record(true));
-    for (auto const& name : { "here", "again" })
-        std::filesystem::create_directory_symlink(".", standard_path(platform::paths.join(folder, name)));
-    std::filesystem::create_directory_symlink(
-        standard_path(path("elsewhere")), standard_path(platform::paths.join(folder, "away")));
-    std::filesystem::create_symlink(
-        standard_path(path("elsewhere/b.txt")), standard_path(platform::paths.join(folder, "b.txt")));
-    EXPECT_EQ(found(profile), Strings { fmt::format("velto-p1 in {}: 1", path("user cache/rclone")) });
+    auto const cache = path("user cache/rclone");
+    auto const remote = platform::paths.join(cache, "vfsMeta", "velto-p1");
+    auto const link_to = [&](std::string const& target, std::string const& link) {
+        std::filesystem::create_directories(standard_path(link).parent_path());
+        std::filesystem::create_symlink(standard_path(target), standard_path(link));
+    };
 
+    // rclone follows each of these links.
+    for (auto const& [spoil, link] : std::vector<std::pair<std::function<void()>, std::string>> {
+             { [&] { link_to(write("elsewhere/a.txt", record(true)), platform::paths.join(remote, "a.txt")); },
+                 platform::paths.join(remote, "a.txt") },
+             { [&] { link_to(write("elsewhere/sent.txt", record(false)), platform::paths.join(remote, "sent.txt")); },
+                 platform::paths.join(remote, "sent.txt") },
+             { [&] { link_to(".", platform::paths.join(remote, "here")); }, platform::paths.join(remote, "here") },
+             { [&] {
+                  write("elsewhere/folder/a.txt", record(true));
+                  link_to(path("elsewhere/folder"), remote);
+              },
+                 remote },
+         }) {
+        std::filesystem::remove_all(standard_path(path("user cache")));
+        std::filesystem::remove_all(standard_path(path("elsewhere")));
+        spoil();
+        EXPECT_EQ(found(profile),
+            Strings { fmt::format("velto-p1 in {}: 1, {} unreadable: it is a link, or another kind of file than rclone "
+                                  "makes there",
+                cache, link) });
+    }
+}
+
+TEST_F(CachedUploadsIn, FailsOnATreeTooLargeToCount)
+{
+    if (on_windows)
+        GTEST_SKIP() << "Wine takes minutes to make a hundred thousand files";
+    auto const profile = profile_with(R"("id":"p1", "kind":"velto")");
+    // The bound is on the whole walk, not on one folder.
+    for (auto const* folder : { "a", "b" }) {
+        auto const name = fmt::format("user cache/rclone/vfsMeta/velto-p1/{}", folder);
+        ASSERT_TRUE(platform::create_directories(path(name)));
+        for (int index = 0; index < 50'001; ++index)
+            std::ofstream(standard_path(path(fmt::format("{}/{}", name, index))));
+    }
+    EXPECT_EQ(sentence_of(find_cached_uploads(context, profile)),
+        fmt::format("'{}' holds more than 100000 files and folders", path("user cache/rclone/vfsMeta")));
+}
+
+TEST_F(CachedUploadsIn, FailsOnATreeTooDeepToCount)
+{
+    if (on_windows)
+        GTEST_SKIP() << "Wine takes no path as long as the deep tree's";
+    auto const profile = profile_with(R"("id":"p1", "kind":"velto")");
     std::string deep = "user cache/rclone/vfsMeta/velto-p1";
     for (int depth = 0; depth <= 256; ++depth)
         deep += "/d";

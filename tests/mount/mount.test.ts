@@ -1,10 +1,12 @@
 import { spawnSync } from 'node:child_process';
 import { once } from 'node:events';
 import {
+  appendFileSync,
   existsSync,
   mkdirSync,
   readdirSync,
   readFileSync,
+  renameSync,
   rmSync,
   statSync,
   symlinkSync,
@@ -17,6 +19,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { describe, expect } from 'vitest';
 import { type Driver, driverPath, type Report } from '../support/driver';
 import { isPending, test, type User } from '../support/fixtures';
+import { holdLock, isLocked, storedIds } from '../support/locks';
 import { withOwnMounts } from '../support/own-mounts';
 import { freeProfileId, remoteControlPort, until } from '../support/sandbox';
 import { type Server, startS3, startSftp, startWebDav } from '../support/servers';
@@ -817,6 +820,74 @@ describe.concurrent('nothing is lost when', () => {
     expect(user.mounts()).toEqual([]);
   });
 
+  test.for([
+    'padded over 1 MiB',
+    'a link to it',
+    "the remote's folder, a link to it",
+    'its note grown too long',
+  ])(
+    'a delete counts what cannot be read where a record of an upload should be as an upload that waits: %s',
+    async (spoil, { user }) => {
+      const app = user.start({ timeLimits: { uploads: 2000 } });
+      const server = await startWebDav(user);
+      const cache = user.path('own-cache');
+      const profile = await user.mount(app, server, { options: `--cache-dir ${cache}` });
+      const { id, target } = profile;
+      await server.stop();
+      await writeFile(join(target, 'late.txt'), 'worth keeping');
+      expect((await app.act('unmount_target', { target })).message).toMatch(
+        /1 upload\(s\) are still waiting/,
+      );
+      await server.start();
+
+      const folder = join(cache, `vfsMeta/velto-${id}`);
+      const record = join(folder, 'late.txt');
+      const note = join(user.configDir, `mount-velto-${id}.cache`);
+      const moved = user.path('elsewhere');
+      const isLink = 'it is a link, or another kind of file than rclone makes there';
+      // rclone reads each of these as it is, and sends the upload; what Velto cannot read is left for the user.
+      const spoils: Record<string, () => readonly [string, string, () => void]> = {
+        'padded over 1 MiB': () => {
+          writeFileSync(record, readFileSync(record, 'utf8').replace(/}\s*$/, `${' '.repeat(1 << 20)}}`));
+          return [record, 'the file is longer than 1048576 bytes', () => {}] as const;
+        },
+        'a link to it': () => {
+          renameSync(record, moved);
+          symlinkSync(moved, record);
+          return [record, isLink, () => rmSync(record)] as const;
+        },
+        "the remote's folder, a link to it": () => {
+          renameSync(folder, moved);
+          symlinkSync(moved, folder);
+          return [folder, isLink, () => rmSync(folder, { force: true })] as const;
+        },
+        // Only the note tells where the uploads wait, once the profile's mount keeps its cache elsewhere.
+        'its note grown too long': () => {
+          appendFileSync(note, '\n'.repeat(1 << 20));
+          return [note, 'the file is longer than 1048576 bytes', () => rmSync(note)] as const;
+        },
+      };
+      const [spoilt, reason, mend] = spoils[spoil]();
+      if (spoilt === note) await app.call('save_profile', { profile: { ...profile, options: '' } });
+
+      const sentence =
+        spoilt === note
+          ? `Profile 'Photos' was not deleted: '${note}', which notes the folders where its mounts kept rclone's cache, cannot be read (${reason}), so uploads may wait in any of them. Make sure that none wait there, then remove that note by hand and delete the profile again.`
+          : `Profile 'Photos' was not deleted: '${spoilt}' in rclone's cache cannot be read (${reason}), so it may be an upload that waits. Mount the profile once so that rclone sends what waits; if nothing there is still to be sent, remove it by hand and delete the profile again.`;
+      await expect(app.call('delete_profile', { id })).rejects.toThrow(sentence);
+      expect(user.readConfig('rclone.conf')).toContain(id);
+
+      await app.call('save_profile', { profile });
+      await app.call('mount_profile', { id });
+      const onServer = () => readFile(server.fileOf('late.txt'), 'utf8').catch(() => '');
+      await until('the upload', async () => (await onServer()) === 'worth keeping');
+      expect((await app.act('unmount_target', { target })).message).toBe('Unmount completed.');
+      mend();
+      expect(await app.act('delete_profile', { id })).toMatchObject({ message: `Deleted profile '${id}'.` });
+      expect(user.readConfig('rclone.conf')).not.toContain(id);
+    },
+  );
+
   test('a profile is deleted whose mount cannot be ended', async ({ user }) => {
     const app = user.start();
     const server = await startWebDav(user);
@@ -834,16 +905,6 @@ describe.concurrent('nothing is lost when', () => {
 });
 
 describe.concurrent('a delete and a mount of one profile', () => {
-  const storedIds = (user: User) =>
-    (JSON.parse(user.readConfig('profiles.json')) as { id: string }[]).map(({ id }) => id);
-
-  /** Holds a lock on the file, as another program would, until `release` or the end of the sandbox. */
-  async function holdLock(user: User, path: string, seconds = 600) {
-    const holder = user.spawn('flock', ['-o', path, 'sleep', String(seconds)]);
-    await until('the lock to be taken', () => spawnSync('flock', ['-n', path, 'true']).status === 1);
-    return () => holder.kill('SIGKILL');
-  }
-
   test('sent at once to one process, while another program holds the profiles, leave no mount', async ({
     user,
   }) => {
@@ -861,29 +922,58 @@ describe.concurrent('a delete and a mount of one profile', () => {
     expect(user.rclone('mount')).toEqual([]);
   });
 
-  test.for([0, 50, 100])(
-    'in two processes, the delete %i ms after the mount while the server hangs, leave no mount without its profile',
-    async (delay, { user }) => {
-      const [mounter, deleter] = [user.start(), user.start()];
+  test('in two processes, a delete sent while a mount comes up ends that mount, and leaves no mount without its profile', async ({
+    user,
+  }) => {
+    const [mounter, deleter] = [user.start(), user.start()];
+    const server = await startWebDav(user);
+    const { id } = await user.connect(mounter, server);
+
+    // While the server hangs, the mount cannot come up, and holds its lock.
+    server.process.kill('SIGSTOP');
+    const mounted = mounter.act('mount_profile', { id });
+    await until('the mount to be under way', () => isLocked(join(user.configDir, `mount-velto-${id}.lock`)));
+    const deleted = deleter.act('delete_profile', { id });
+    const outcomes = Promise.allSettled([mounted, deleted]);
+    await sleep(1000);
+    expect(await isPending(mounted)).toBe(true);
+    expect(await isPending(deleted)).toBe(true);
+    server.process.kill('SIGCONT');
+
+    const [mount, deletion] = await outcomes;
+    expect(mount).toMatchObject({ value: { message: "Mounted 'Photos'." } });
+    expect(deletion).toMatchObject({ value: { message: `Deleted profile '${id}'.` } });
+    expect(storedIds(user)).toEqual([]);
+    expect(user.mounts()).toEqual([]);
+    await until('rclone to end', () => user.rclone('mount').length === 0);
+    expect(user.readConfig('rclone.conf')).not.toContain(id);
+  });
+
+  test.for([
+    ['mounted', 'save_profile'],
+    ['not mounted', 'save_profile'],
+    ['mounted', 'connect_velto'],
+  ])(
+    'a delete and then a change of an edited target, sent at once to one process, change it in that order: %s, %s',
+    async ([state, command], { user }) => {
+      const app = user.start();
       const server = await startWebDav(user);
-      const { id } = await user.connect(mounter, server);
-
-      server.process.kill('SIGSTOP');
-      const mounted = mounter.act('mount_profile', { id });
-      await sleep(delay);
-      const deleted = deleter.act('delete_profile', { id });
-      const outcomes = Promise.allSettled([mounted, deleted]);
-      await sleep(3000);
-      server.process.kill('SIGCONT');
-
-      const [mount, deletion] = await outcomes;
-      expect(deletion).toMatchObject({ value: { message: `Deleted profile '${id}'.` } });
-      if (mount.status === 'rejected') expect(mount.reason.message).toBe(`Profile '${id}' was not found.`);
-      else expect(mount.value.message).toBe("Mounted 'Photos'.");
-      expect(storedIds(user)).toEqual([]);
+      const profile = state === 'mounted' ? await user.mount(app, server) : await user.connect(app, server);
+      const edited = { ...profile, target: user.path('second') };
+      const [deleted, changed] = await Promise.all([
+        app.act('delete_profile', { id: profile.id }),
+        app.act(command, { profile: edited }),
+      ]);
+      expect(deleted.message).toBe(`Deleted profile '${profile.id}'.`);
+      expect(changed.success).toBe(true);
+      expect(JSON.parse(user.readConfig('profiles.json'))).toMatchObject([
+        { id: profile.id, target: edited.target },
+      ]);
+      // A remote that was made after the delete stays.
+      expect(user.readConfig('rclone.conf').includes(`[velto-${profile.id}]`)).toBe(
+        command === 'connect_velto',
+      );
       expect(user.mounts()).toEqual([]);
-      await until('rclone to end', () => user.rclone('mount').length === 0);
-      expect(user.readConfig('rclone.conf')).not.toContain(id);
     },
   );
 
@@ -910,7 +1000,7 @@ describe.concurrent('a delete and a mount of one profile', () => {
     const app = user.start({ timeLimits: { lock: 500 } });
     const { id } = await user.connect(app, await startWebDav(user));
     const lockPath = join(user.configDir, `mount-velto-${id}.lock`);
-    const release = await holdLock(user, lockPath);
+    const { release } = await holdLock(user, lockPath);
 
     await expect(app.call('delete_profile', { id })).rejects.toThrow(
       "Profile 'Photos' was not deleted: another program is mounting or deleting it; try again in a moment.",
@@ -922,7 +1012,7 @@ describe.concurrent('a delete and a mount of one profile', () => {
     expect(user.mounts()).toEqual([]);
 
     release();
-    await until('the lock to be let go', () => spawnSync('flock', ['-n', lockPath, 'true']).status === 0);
+    await until('the lock to be let go', () => !isLocked(lockPath));
     expect((await app.act('mount_profile', { id })).message).toBe("Mounted 'Photos'.");
     expect((await app.act('delete_profile', { id })).message).toBe(`Deleted profile '${id}'.`);
     expect(user.mounts()).toEqual([]);

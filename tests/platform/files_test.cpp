@@ -92,7 +92,8 @@ TEST_F(ProfilesLockTest, LetsTheCommandsRunThatDoNotChangeTheProfilesWhileItWait
             finished.count_down();
         });
         commands.submit([&] {
-            wait_for_earlier_changes(in_queue);
+            // As a command that only needs the changes before it done before it reads.
+            std::ignore = PlaceAmongChanges::take(in_queue);
             auto const profiles = read_profiles(in_queue);
             order.emplace_back(profiles ? fmt::format("read {}", profiles->size()) : profiles.error());
             finished.count_down();

@@ -2,23 +2,14 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, lstatSync, mkdirSync, readFileSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect } from 'vitest';
-import { driverPath, type Driver, type Profile } from '../support/driver';
+import { driverPath, type Driver } from '../support/driver';
 import { test, type User } from '../support/fixtures';
+import { holdLock, storedIds } from '../support/locks';
 import { until } from '../support/sandbox';
 import { startWebDav } from '../support/servers';
 
 const sectionsOf = (user: User) =>
   [...user.readConfig('rclone.conf').matchAll(/^\[(.+)\]$/gm)].map(([, name]) => name).sort();
-
-const storedIds = (user: User) =>
-  (JSON.parse(user.readConfig('profiles.json')) as Profile[]).map(({ id }) => id).sort();
-
-/** Holds a lock on the file or folder, as another program would, until the sandbox ends. */
-async function holdLock(user: User, path: string): Promise<() => boolean> {
-  const holder = user.spawn('flock', ['-o', path, 'sleep', '600']);
-  await until('the lock to be taken', () => spawnSync('flock', ['-n', path, 'true']).status === 1);
-  return () => holder.exitCode === null;
-}
 
 describe.concurrent('two processes at once', () => {
   test('lose no remote that was answered as connected, and bring back none that was deleted', async ({
@@ -95,7 +86,7 @@ describe.concurrent('a lock that another program holds', () => {
       const before = user.readConfig('profiles.json');
 
       const lockPath = held === 'the folder' ? user.configDir : join(user.configDir, 'profiles.lock');
-      const isHeld = await holdLock(user, lockPath);
+      const { isHeld } = await holdLock(user, lockPath);
       const sentenceFor = (file: string) =>
         `'${join(user.configDir, file)}' is held by another program; try again in a moment.`;
       const sentence = held === 'the folder' ? sentenceFor('profiles.json') : sentenceFor('profiles.lock');
@@ -125,8 +116,7 @@ describe.concurrent('a lock that another program holds', () => {
       await app.call('save_profile', { profile: await user.draft({ id: 'kept' }) });
       // Held for a while only, so that the save waits for it and then goes ahead.
       const lockPath = held === 'the folder' ? user.configDir : join(user.configDir, 'profiles.lock');
-      user.spawn('flock', [lockPath, 'sleep', '1']);
-      await until('the lock to be taken', () => spawnSync('flock', ['-n', lockPath, 'true']).status === 1);
+      await holdLock(user, lockPath, 1);
 
       const calls = [];
       for (let index = 0; index < 5; ++index) {
@@ -139,26 +129,32 @@ describe.concurrent('a lock that another program holds', () => {
     },
   );
 
-  test('fails the commands that wait in line behind it when the first gives up, not each after a bound of its own', async ({
-    user,
-  }) => {
-    const lock = 5000;
-    const app = user.start({ timeLimits: { lock } });
-    await app.call('save_profile', { profile: await user.draft({}) });
-    const drafts = await Promise.all(Array.from({ length: 6 }, () => user.draft({})));
-    await holdLock(user, join(user.configDir, 'profiles.lock'));
+  test.for(['profiles.lock', 'the folder'])(
+    'on %s fails the commands that wait in line behind it when the first gives up, not each after a bound of its own',
+    async (held, { user }) => {
+      const lock = 5000;
+      const app = user.start({ timeLimits: { lock } });
+      const kept = await user.draft({ name: 'Kept' });
+      await app.call('save_profile', { profile: kept });
+      const drafts = await Promise.all(Array.from({ length: 3 }, () => user.draft({})));
+      await holdLock(user, held === 'the folder' ? user.configDir : join(user.configDir, 'profiles.lock'));
 
-    const answeredAt: number[] = [];
-    const answers = await Promise.allSettled(
-      drafts.map((profile) =>
-        app.call('save_profile', { profile }).finally(() => answeredAt.push(performance.now())),
-      ),
-    );
-    expect(answers.map(({ status }) => status)).toEqual(Array(6).fill('rejected'));
-    // The first waits out the bound. Those in line behind it then fail on their one try each, which takes no bound
-    // of its own; waiting a bound each, one after another, would put the last five bounds after the first.
-    expect(Math.max(...answeredAt) - Math.min(...answeredAt)).toBeLessThan(lock);
-  });
+      const answeredAt: number[] = [];
+      const answers = await Promise.allSettled(
+        [
+          app.call('save_profile', { profile: drafts[0] }),
+          app.call('connect_velto', { profile: { ...drafts[1], veltoAdapterUrl: 'http://x/' } }),
+          app.call('delete_profile', { id: kept.id }),
+          app.call('toggle_autostart', { id: kept.id }),
+          app.call('save_profile', { profile: drafts[2] }),
+        ].map((call) => call.finally(() => answeredAt.push(performance.now()))),
+      );
+      expect(answers.map(({ status }) => status)).toEqual(Array(5).fill('rejected'));
+      // The first waits out the bound. Those in line behind it then fail on their one try each, which takes no bound
+      // of its own; waiting a bound each, one after another, would put the last five bounds after the first.
+      expect(Math.max(...answeredAt) - Math.min(...answeredAt)).toBeLessThan(lock);
+    },
+  );
 
   test('is not followed where it is a link, which is refused', async ({ user }) => {
     const app = user.start();

@@ -5,6 +5,7 @@
 #include "support/home.hpp"
 
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace velto {
@@ -49,32 +50,43 @@ TEST_F(Store, DerivesTheConnectedFlagsFromTheRemotes)
     }
 }
 
-TEST_F(Store, SeesTheRemotesWhileRcloneSavesThem)
+TEST_F(Store, SeesTheRemotesWhileRcloneSavesThemAndNoneOfAnOldFileLeftBehind)
 {
-    // rclone writes its new file under another name, moves the old one aside, and then moves the new one in place.
+    using namespace std::chrono_literals;
+    // rclone writes its new file under another name, moves the old one aside, and then moves the new one in place. An
+    // rclone that was killed in between leaves only the old file, and so does a user who removes the file: once a save
+    // would have ended, the old file counts for nothing, since a change written from it would bring back remotes
+    // deleted since.
     write(config("profiles.json"), R"([{"id":"a","kind":"s3"}, {"id":"b","kind":"s3"}])");
-    write(config("rclone.conf.old"), "[tessaro-a]\ntype = s3\n");
-    auto const written = write(config("rclone.conf.new"), "[tessaro-a]\ntype = s3\n[tessaro-b]\ntype = s3\n");
-    // Long enough for the rename below on a busy machine.
-    context.limits.config_save = std::chrono::seconds(30);
-    std::thread saver([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::filesystem::rename(standard_path(written), standard_path(path(config("rclone.conf"))));
-    });
-    auto const profiles = read_profiles(context);
-    saver.join();
-    ASSERT_TRUE(profiles);
-    EXPECT_TRUE(is_connected(profiles->at(0)));
-    EXPECT_TRUE(is_connected(profiles->at(1)));
+    struct Moment {
+        char const* name;
+        std::chrono::milliseconds config_save;
+        bool is_waited_for;
+    };
+    for (auto const& [moment, config_save, is_waited_for] : {
+             // Long enough for the rename below on a busy machine.
+             Moment { "just moved", 30s, true },
+             Moment { "moved long ago", 100ms, false },
+         }) {
+        write(config("rclone.conf.old"), "[tessaro-a]\ntype = s3\n");
+        if (!is_waited_for)
+            std::this_thread::sleep_for(2 * config_save);
+        context.limits.config_save = config_save;
+        auto const written = write(config("rclone.conf.new"), "[tessaro-a]\ntype = s3\n[tessaro-b]\ntype = s3\n");
 
-    // An rclone that was killed in between leaves only the old file, and so does a user who removes the file. Once a
-    // save would have ended, it counts for nothing: a change written from it would bring back remotes deleted since.
-    context.limits.config_save = std::chrono::milliseconds(100);
-    std::filesystem::rename(standard_path(path(config("rclone.conf"))), standard_path(path(config("rclone.conf.old"))));
-    for (auto const* moment : { "just moved", "moved long ago" }) {
-        auto const left = read_profiles(context).value();
-        for (auto const& profile : left)
-            EXPECT_FALSE(is_connected(profile)) << moment << ' ' << profile.id;
+        // The new file comes in place soon, but after a read that does not wait for it.
+        std::promise<void> read;
+        std::thread saver([&, has_read = read.get_future()] {
+            has_read.wait_for(is_waited_for ? 20ms : 5s);
+            std::filesystem::rename(standard_path(written), standard_path(path(config("rclone.conf"))));
+        });
+        auto const profiles = read_profiles(context);
+        read.set_value();
+        saver.join();
+        ASSERT_TRUE(profiles) << moment;
+        for (auto const& profile : *profiles)
+            EXPECT_EQ(is_connected(profile), is_waited_for) << moment << ' ' << profile.id;
+        ASSERT_TRUE(platform::remove_file(path(config("rclone.conf"))));
     }
 }
 

@@ -146,6 +146,14 @@ export const messagePatterns: [RegExp, TextKey][] = [
     'errors.deleteCacheUnreadable',
   ],
   [
+    /^Profile '(?<name>.+)' was not deleted: '(?<path>.+)' in rclone's cache cannot be read \((?<error>.+)\), so it may be an upload that waits\. Mount the profile once so that rclone sends what waits; if nothing there is still to be sent, remove it by hand and delete the profile again\.$/,
+    'errors.deleteCacheEntryUnreadable',
+  ],
+  [
+    /^Profile '(?<name>.+)' was not deleted: '(?<path>.+)', which notes the folders where its mounts kept rclone's cache, cannot be read \((?<error>.+)\), so uploads may wait in any of them\. Make sure that none wait there, then remove that note by hand and delete the profile again\.$/,
+    'errors.deleteCacheNoteUnreadable',
+  ],
+  [
     /^Profile '(?<name>.+)' is still mounted at '(?<target>.+)'\. Unmount it first\.$/,
     'errors.mountedElsewhere',
   ],

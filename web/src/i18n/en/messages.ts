@@ -106,6 +106,10 @@ export const messages = {
       "Profile '{{name}}' was not deleted: {{count}} upload(s) to its {{kind}} storage wait in rclone's cache '{{folder}}', which its mount no longer uses. Mount it once with --cache-dir '{{sameFolder}}' so that they are sent, or delete the folders '{{remote}}' in that cache's vfs and vfsMeta by hand.",
     deleteCacheUnreadable:
       "Profile '{{name}}' was not deleted: its uploads in rclone's cache could not be counted: {{error}}",
+    deleteCacheEntryUnreadable:
+      "Profile '{{name}}' was not deleted: '{{path}}' in rclone's cache cannot be read ({{error}}), so it may be an upload that waits. Mount the profile once so that rclone sends what waits; if nothing there is still to be sent, remove it by hand and delete the profile again.",
+    deleteCacheNoteUnreadable:
+      "Profile '{{name}}' was not deleted: '{{path}}', which notes the folders where its mounts kept rclone's cache, cannot be read ({{error}}), so uploads may wait in any of them. Make sure that none wait there, then remove that note by hand and delete the profile again.",
     mountedElsewhere: "Profile '{{name}}' is still mounted at '{{target}}'. Unmount it first.",
     profileNameRequired: 'Profile name is required.',
     targetRequired: 'Target path is required.',

@@ -108,6 +108,10 @@ export const messages: typeof english = {
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. {{kind}} 저장소로 보낼 업로드 {{count}}개가 마운트가 더 이상 쓰지 않는 rclone 캐시 '{{folder}}'에서 대기 중입니다. 전송되도록 --cache-dir '{{sameFolder}}'(으)로 한 번 마운트하거나, 그 캐시의 vfs와 vfsMeta에 있는 '{{remote}}' 폴더를 직접 삭제하세요.",
     deleteCacheUnreadable:
       "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. rclone 캐시의 업로드를 셀 수 없었습니다: {{error}}",
+    deleteCacheEntryUnreadable:
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. rclone 캐시의 '{{path}}'을(를) 읽을 수 없어({{error}}) 대기 중인 업로드일 수 있습니다. rclone이 대기 중인 것을 전송하도록 프로파일을 한 번 마운트하세요. 전송할 것이 없다면 직접 지운 뒤 프로파일을 다시 삭제하세요.",
+    deleteCacheNoteUnreadable:
+      "프로파일 '{{name}}'을(를) 삭제하지 않았습니다. 마운트가 rclone 캐시를 둔 폴더를 적어 둔 '{{path}}'을(를) 읽을 수 없어({{error}}) 그 폴더 어디에든 업로드가 대기 중일 수 있습니다. 대기 중인 업로드가 없는지 확인한 뒤 그 기록을 직접 지우고 프로파일을 다시 삭제하세요.",
     mountedElsewhere:
       "프로파일 '{{name}}'은(는) 아직 '{{target}}'에 마운트되어 있습니다. 먼저 언마운트하세요.",
     profileNameRequired: '프로파일 이름을 입력하세요.',
