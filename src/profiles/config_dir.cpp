@@ -22,9 +22,8 @@ thread_local int profiles_locks_held = 0;
 Result<platform::Replacement> begin_replacement(
     Context const& context, std::string const& path, platform::Links links = platform::Links::Follow)
 {
-    auto replacement = TRY(wait_in_line_while_held(context, [&] {
-        return platform::Replacement::try_begin(path, links).or_explain("Failed to write '{}': {}", path);
-    }));
+    auto replacement = TRY(wait_in_line_while_held(context,
+        [&] { return platform::Replacement::try_begin(path, links).or_explain("Failed to write '{}': {}", path); }));
     if (!replacement)
         return held_by_another_program(path);
     return std::move(*replacement);
