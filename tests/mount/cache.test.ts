@@ -156,12 +156,13 @@ describe.concurrent('uploads that an unmount left in the cache', () => {
     const links = ['here', 'again'];
     for (const name of links) symlinkSync('.', join(records, name));
 
-    const deleted = app.act('delete_profile', { id });
-    await app.call('load_dashboard');
-    const refusal = await deleted.then(
+    // Its refusal may come before the dashboard, so it is taken at once.
+    const deleted = app.act('delete_profile', { id }).then(
       () => 'deleted',
       (error: Error) => error.message,
     );
+    await app.call('load_dashboard');
+    const refusal = await deleted;
     expect(
       links.map(
         (name) =>
