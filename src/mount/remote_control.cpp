@@ -182,3 +182,43 @@ RcServer identify_rc_server(Context const& context, MountProfile const& profile)
 }
 
 }
+
+namespace velto {
+
+Result<RcReply> ask_rc(Context const& context, RcEndpoint const& server, RcCall const& call)
+{
+    auto const time_limit = call.time_limit.value_or(context.limits.rclone_call);
+    auto const& login = server.login;
+    if (!platform::can_post_to_loopback()) {
+        // rclone would connect to whoever holds the port by then; this is as near as a look can come.
+        if (TRY(platform::loopback_listener_owner(server.port)) != platform::ListenerOwner::ThisUser)
+            return failure("no program of this user's listens on 127.0.0.1:{}", server.port);
+        Strings arguments { "rc", "--url", server.url, "--rc-user", login.user, call.method };
+        arguments.insert(arguments.end(), call.parameters.begin(), call.parameters.end());
+        auto const outcome = TRY(run_command(context, arguments, time_limit, login.environment()));
+        Secrets secrets;
+        secrets.add(login.password);
+        auto const masked = secrets.mask(outcome);
+        if (masked.success())
+            return RcReply { rc_status_ok, parse_json(masked.standard_output).value_or(Json()), "" };
+        if (auto error = rc_error_of(masked))
+            return RcReply { error->status, Json(), std::move(error->error) };
+        return Failure(on_one_line(masked.standard_error));
+    }
+
+    auto parameters = Json::object();
+    for (auto const& parameter : call.parameters) {
+        auto const [key, value] = split_once(parameter, '=').value_or(std::pair(std::string_view(parameter), ""));
+        parameters[std::string(key)] = value;
+    }
+    constexpr size_t answer_limit = 16 << 20;
+    auto const answer = TRY(context.queue.step_aside_if_slow([&] {
+        return platform::post_to_loopback(
+            server.url + call.method, login.user, login.password, parameters.dump(), { answer_limit, time_limit });
+    }));
+    auto reply = parse_json(answer.body).value_or(Json());
+    auto error = read_text(member(reply, "error")).value_or("");
+    return RcReply { static_cast<int>(answer.status), std::move(reply), std::move(error) };
+}
+
+}

@@ -43,6 +43,16 @@ struct RcReply {
 /// `rclone rc`. Fails when no server of this user's answered.
 Result<RcReply> ask_rc(Context const&, MountProfile const&, RcCall const&);
 
+/// The remote control of an rclone that is not a mount of the profile's, and the login that it was started with.
+struct RcEndpoint {
+    uint16_t port;
+    std::string url; ///< On 127.0.0.1 at the port, ending in "/".
+    RcCredentials login;
+};
+
+/// Calls that server in the same way, once the program that holds its port is known to be this user's.
+Result<RcReply> ask_rc(Context const&, RcEndpoint const&, RcCall const&);
+
 /// rclone's errors may run over several lines.
 std::string on_one_line(std::string_view);
 
