@@ -164,7 +164,6 @@ std::optional<RcEndpoint> announced_endpoint(std::string_view output, RcCredenti
 struct Sender {
     platform::Process rclone;
     std::string output;
-    std::optional<RcEndpoint> remote_control;
 
     /// Takes in what rclone prints for about that long, so that it never waits for us to read it.
     void listen(std::chrono::milliseconds duration)
@@ -196,42 +195,51 @@ std::string last_words(Sender const& sender, Secrets const& secrets)
     return complaint.empty() ? "" : fmt::format(" ({})", complaint);
 }
 
+/// Waits until rclone says where its remote control listens. Nothing when it ends without having said so.
+Result<std::optional<RcEndpoint>> wait_for_remote_control(Context const& context, Sender& sender,
+    RcCredentials const& login, Secrets const& secrets, Clock::time_point deadline)
+{
+    while (true) {
+        auto const code = sender.rclone.exit_code();
+        context.queue.step_aside([&] { code ? sender.listen_to_the_end() : sender.listen(poll_interval / 4); });
+        if (auto endpoint = announced_endpoint(sender.output, login))
+            return endpoint;
+        if (code)
+            return std::nullopt;
+        if (context.queue.quitting().stop_requested())
+            return failure("Velto is quitting");
+        if (Clock::now() >= deadline)
+            return failure("rclone's remote control did not start{}", last_words(sender, secrets));
+    }
+}
+
+struct Started {
+    Sender sender;
+    RcEndpoint remote_control;
+};
+
 /// Starts rclone, and waits until its remote control listens. A flag that only a mount takes is left out, and rclone
 /// started again without it.
-Result<Sender> start_sender(Context const& context, Strings arguments, Environment const& environment,
+Result<Started> start_sender(Context const& context, Strings arguments, Environment const& environment,
     RcCredentials const& login, Secrets const& secrets, Clock::time_point deadline)
 {
     for (auto tries = arguments.size(); tries > 0; --tries) {
         Sender sender { TRY(start_bound_rclone(arguments, environment)) };
-        bool started = false;
-        ScopeExit const end_unless_started([&] {
-            if (!started)
-                sender.rclone.end();
-        });
-        while (!sender.remote_control) {
-            auto const code = sender.rclone.exit_code();
-            context.queue.step_aside([&] { code ? sender.listen_to_the_end() : sender.listen(poll_interval / 4); });
-            sender.remote_control = announced_endpoint(sender.output, login);
-            if (sender.remote_control)
-                break;
-            if (code) {
-                auto const refused = refused_flag(sender.output);
-                auto const is_refused = [&](std::string_view token) { return refused && token == *refused; };
-                if (auto fewer = without(arguments, is_refused); fewer.size() < arguments.size()) {
-                    arguments = std::move(fewer);
-                    break;
-                }
-                return failure("rclone ended with exit code {}{}", *code, last_words(sender, secrets));
-            }
-            if (context.queue.quitting().stop_requested())
-                return failure("Velto is quitting");
-            if (Clock::now() >= deadline)
-                return failure("rclone's remote control did not start{}", last_words(sender, secrets));
+        auto const endpoint = wait_for_remote_control(context, sender, login, secrets, deadline);
+        if (!endpoint) {
+            sender.rclone.end();
+            return Failure(endpoint.error());
         }
-        if (sender.remote_control) {
-            started = true;
-            return sender;
-        }
+        if (auto const& listening = *endpoint)
+            return Started { std::move(sender), *listening };
+        sender.rclone.end();
+
+        auto const refused = refused_flag(sender.output);
+        auto fewer = without(arguments, [&](std::string_view token) { return refused && token == *refused; });
+        if (fewer.size() == arguments.size())
+            return failure("rclone ended with exit code {}{}", sender.rclone.exit_code().value_or(-1),
+                last_words(sender, secrets));
+        arguments = std::move(fewer);
     }
     return failure("rclone refused every option");
 }
@@ -264,9 +272,10 @@ Result<uint64_t> uploads_left(Context const& context, RcEndpoint const& server, 
 }
 
 /// Once all is sent, rclone is told to go, and given a moment to end by itself.
-void quit(Context const& context, Sender& sender)
+void quit(Context const& context, Started& started)
 {
-    std::ignore = ask_rc(context, *sender.remote_control, { .method = "core/quit", .time_limit = time_to_quit });
+    auto& sender = started.sender;
+    std::ignore = ask_rc(context, started.remote_control, { .method = "core/quit", .time_limit = time_to_quit });
     auto const until = Clock::now() + time_to_quit;
     while (!sender.rclone.exit_code() && Clock::now() < until)
         context.queue.step_aside([&] { sender.listen(poll_interval / 4); });
@@ -304,15 +313,15 @@ Result<> send_cached_uploads(
     auto started = start_sender(context, arguments, environment, login, secrets, deadline);
     if (!started)
         return not_sent("could not be sent", fmt::format(" ({})", started.error()));
-    auto& sender = *started;
+    auto& sender = started->sender;
     // The cache is the mount's from now on, and two rclones must never keep it at once.
     ScopeExit const ended([&] { sender.rclone.end(); });
 
     std::string reason;
     while (true) {
-        auto const asked = uploads_left(context, *sender.remote_control, deadline);
+        auto const asked = uploads_left(context, started->remote_control, deadline);
         if (asked && *asked == 0) {
-            quit(context, sender);
+            quit(context, *started);
             return {};
         }
         if (asked) {
