@@ -5,7 +5,6 @@ import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { expect } from 'vitest';
 import type { Driver } from './driver';
-import { until } from './sandbox';
 import type { Server } from './servers';
 
 export const lateFile = { name: 'late.txt', text: 'worth keeping' };
@@ -34,11 +33,11 @@ export async function leaveLateFile(
 }
 
 /**
- * After the mount that sent it, the file reads back whole through the mount, as the server holds it, even when the
+ * Once the mount has answered, the storage holds the file, and it reads back whole through the mount, even when the
  * folder is listed as soon as it is there, as a user or a file manager would.
  */
 export async function expectLateFileSent(server: Server, target: string): Promise<void> {
   expect(readdirSync(target)).toContain(lateFile.name);
-  await until('the upload', async () => (await lateOnServer(server)) === lateFile.text);
+  expect(await lateOnServer(server)).toBe(lateFile.text);
   expect(await readFile(join(target, lateFile.name), 'utf8')).toBe(lateFile.text);
 }
