@@ -42,21 +42,24 @@ int64_t seconds_of(std::chrono::milliseconds duration)
     return std::chrono::ceil<std::chrono::seconds>(duration).count();
 }
 
-/// How many wait of the remote that the mount serves, in the folder that it uses: only those are sent, or shown, by
-/// it. A cache that could not be counted may hold some, of a number not known.
-std::optional<std::optional<uint64_t>> uploads_waiting(
-    Context const& context, MountProfile const& profile, std::string const& cache_dir)
+/// What waits of the remote that the mount serves, in the folder that it uses: only that is sent, or shown, by it.
+struct Waiting {
+    bool any = false;
+    std::optional<uint64_t> count; ///< Not known of a cache that could not be counted, which may hold some.
+};
+
+Waiting uploads_waiting(Context const& context, MountProfile const& profile, std::string const& cache_dir)
 {
-    auto const waiting = find_cached_uploads(context, profile);
-    if (!waiting)
-        return std::optional<uint64_t>();
+    auto const found = find_cached_uploads(context, profile);
+    if (!found)
+        return { .any = true, .count = std::nullopt };
     auto const remote = remote_name(profile.kind, profile.id);
-    auto const here = std::ranges::find_if(*waiting, [&](CachedUploads const& uploads) {
+    auto const here = std::ranges::find_if(*found, [&](CachedUploads const& uploads) {
         return uploads.remote == remote && platform::paths.are_equal(uploads.cache_dir, cache_dir);
     });
-    if (here == waiting->end() || here->count == 0)
-        return std::nullopt;
-    return std::optional(here->count);
+    if (here == found->end() || here->count == 0)
+        return { .any = false, .count = 0 };
+    return { .any = true, .count = here->count };
 }
 
 std::string_view flag_name(std::string_view token)
@@ -235,7 +238,8 @@ Result<Started> start_sender(Context const& context, Strings arguments, Environm
         sender.rclone.end();
 
         auto const refused = refused_flag(sender.output);
-        auto fewer = without(arguments, [&](std::string_view token) { return refused && token == *refused; });
+        auto fewer = without(arguments,
+            [&](std::string_view token) { return refused && (token == *refused || flag_name(token) == *refused); });
         if (fewer.size() == arguments.size())
             return failure("rclone ended with exit code {}{}", sender.rclone.exit_code().value_or(-1),
                 last_words(sender, secrets));
@@ -250,9 +254,9 @@ Result<uint64_t> uploads_left(Context const& context, RcEndpoint const& server, 
     auto const time_left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     auto const asked = ask_rc(context, server,
         { .method = "vfs/stats", .time_limit = std::max<std::chrono::milliseconds>(time_left, time_to_answer) });
-    // rclone answers no question about its files while it loads its cache, which asks the storage about each.
+    // While the storage keeps it waiting, rclone may leave the question open until the time is up.
     if (!asked && Clock::now() >= deadline)
-        return failure("rclone was still asking the storage about them");
+        return failure("rclone did not answer in time");
     auto const reply = TRY(asked);
     // rclone serves its remote control before it has reached the storage, and its files only once it has.
     if (reply.error.contains("no VFS active"))
@@ -287,13 +291,13 @@ Result<> send_cached_uploads(
     Context const& context, MountProfile const& profile, MountCommand const& command, std::string const& cache_dir)
 {
     auto const waiting = uploads_waiting(context, profile, cache_dir);
-    if (!waiting)
+    if (!waiting.any)
         return {};
 
     // The uploads' own limit, as at an unmount; the mount's begins once they are sent.
     auto const limit = context.limits.uploads;
     auto const deadline = Clock::now() + limit;
-    std::optional<uint64_t> left = *waiting;
+    auto left = waiting.count;
     auto const not_sent = [&](std::string_view how, std::string_view why) {
         auto const what = left ? fmt::format("{} upload(s)", *left) : std::string("the uploads");
         return failure("{} left in rclone's cache '{}' {}{}; they stay there, and a mount would show them empty, so "
