@@ -748,29 +748,42 @@ describe.concurrent('a file that an unmount left in the cache', () => {
     expect(await readFile(join(target, lateFile.name), 'utf8')).toBe(lateFile.text);
   });
 
-  test('is said to wait while the storage stays down, and is sent once it is back', async ({ user }) => {
-    const app = user.start({ timeLimits: { uploads: 3000 } });
-    const server = await startWebDav(user);
-    const { id, target } = await user.mount(app, server);
-    await leaveLateFile(app, server, target, { serverComesBack: false });
+  test.for([
+    { how: 'is down', fail: async () => {}, comeBack: (server: Server) => server.start() },
+    // rclone is then ended while it waits for the storage. A request that it left with the hanging server is not
+    // taken up by the one that comes back.
+    {
+      how: 'hangs',
+      fail: (server: Server) => server.start().then(() => void server.process.kill('SIGSTOP')),
+      comeBack: (server: Server) => server.stop().then(() => server.start()),
+    },
+  ])(
+    'is said to wait while the storage $how, and is sent once it is back',
+    async ({ fail, comeBack }, { user }) => {
+      const app = user.start({ timeLimits: { uploads: 3000 } });
+      const server = await startWebDav(user);
+      const { id, target } = await user.mount(app, server);
+      await leaveLateFile(app, server, target, { serverComesBack: false });
+      await fail(server);
 
-    const cache = user.path('.cache/rclone');
-    await expect(app.call('mount_profile', { id })).rejects.toThrow(
-      new RegExp(
-        `^Failed to start rclone mount: 1 upload\\(s\\) left in rclone's cache '${cache}' were not sent within 3 s ` +
-          `\\(.+\\); they stay there, and a mount would show them empty, so mount again once ` +
-          `the storage answers$`,
-      ),
-    );
-    expect(user.mounts()).toEqual([]);
-    expect(senders(user)).toEqual([]);
-    // They still count as waiting.
-    await expect(app.call('delete_profile', { id })).rejects.toThrow(
-      /1 upload\(s\) to its velto storage wait/,
-    );
+      const cache = user.path('.cache/rclone');
+      await expect(app.call('mount_profile', { id })).rejects.toThrow(
+        new RegExp(
+          `^Failed to start rclone mount: 1 upload\\(s\\) left in rclone's cache '${cache}' were not sent within 3 s ` +
+            `\\(.+\\); they stay there, and a mount would show them empty, so mount again once ` +
+            `the storage answers$`,
+        ),
+      );
+      expect(user.mounts()).toEqual([]);
+      expect(senders(user)).toEqual([]);
+      // They still count as waiting.
+      await expect(app.call('delete_profile', { id })).rejects.toThrow(
+        /1 upload\(s\) to its velto storage wait/,
+      );
 
-    await server.start();
-    expect(await app.act('mount_profile', { id })).toMatchObject({ message: "Mounted 'Photos'." });
-    await expectLateFileSent(server, target);
-  });
+      await comeBack(server);
+      expect(await app.act('mount_profile', { id })).toMatchObject({ message: "Mounted 'Photos'." });
+      await expectLateFileSent(server, target);
+    },
+  );
 });
