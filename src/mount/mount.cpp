@@ -165,7 +165,7 @@ Result<> start_mount(Context const& context, MountProfile const& profile, MountC
     // Where the uploads that it may leave behind are found, wherever Velto is started from next.
     auto const cache_dir = TRY(rclone_cache_dir(profile).or_explain("Failed to start rclone mount: {}"));
     remember_cache_dir(context, profile, cache_dir);
-    // Before anything lists the storage through that cache, which would show them empty.
+    // What an earlier mount left unsent there goes first, since a listing made before it is sent shows it empty.
     if (auto const sent = send_cached_uploads(context, profile, command, cache_dir); !sent)
         return start_failure(secrets_of_remote(context, profile).mask(sent.error()));
     auto const login = TRY(make_mount_login(context, profile));
