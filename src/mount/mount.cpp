@@ -9,6 +9,7 @@
 #include "mount/mount_failure.hpp"
 #include "mount/mount_files.hpp"
 #include "mount/remote_control.hpp"
+#include "mount/send_cached_uploads.hpp"
 #include "platform/files.hpp"
 #include "platform/mounts.hpp"
 #include "platform/read_file.hpp"
@@ -163,7 +164,11 @@ Result<> start_mount(Context const& context, MountProfile const& profile, MountC
     if (!platform::is_mounted(last_mount_place(context, profile).value_or("")))
         remember_mount_place(context, profile);
     // Where the uploads that it may leave behind are found, wherever Velto is started from next.
-    remember_cache_dir(context, profile, TRY(rclone_cache_dir(profile).or_explain("Failed to start rclone mount: {}")));
+    auto const cache_dir = TRY(rclone_cache_dir(profile).or_explain("Failed to start rclone mount: {}"));
+    remember_cache_dir(context, profile, cache_dir);
+    // What an earlier mount left unsent there goes first, since a listing made before it is sent shows it empty.
+    if (auto const sent = send_cached_uploads(context, profile, command, cache_dir); !sent)
+        return start_failure(secrets_of_remote(context, profile).mask(sent.error()));
     auto const login = TRY(make_mount_login(context, profile));
     command.environment = login.environment();
     auto const deadline = Clock::now() + context.limits.mount;

@@ -29,14 +29,19 @@ bool belongs_to(MountProfile const& profile, std::string_view file_system)
         supported_kinds(), [&](SupportedKind const& row) { return remote_name(row.kind, profile.id) == remote; });
 }
 
-std::string nothing_listens(MountProfile const& profile)
+std::string address_of(uint16_t port)
 {
-    return fmt::format("nothing listens on {}", rclone_rc_addr(profile));
+    return fmt::format("127.0.0.1:{}", port);
 }
 
-std::string anothers_listens(MountProfile const& profile)
+std::string nothing_listens(uint16_t port)
 {
-    return fmt::format("a program of another user's listens on {}, so nothing was sent to it", rclone_rc_addr(profile));
+    return fmt::format("nothing listens on {}", address_of(port));
+}
+
+std::string anothers_listens(uint16_t port)
+{
+    return fmt::format("a program of another user's listens on {}, so nothing was sent to it", address_of(port));
 }
 
 std::string no_login(MountProfile const& profile)
@@ -44,9 +49,9 @@ std::string no_login(MountProfile const& profile)
     return fmt::format("no login is known for the remote control on {}", rclone_rc_addr(profile));
 }
 
-Strings rc_arguments(MountProfile const& profile, std::string_view user, std::string_view password, RcCall const& call)
+Strings rc_arguments(std::string const& url, std::string_view user, std::string_view password, RcCall const& call)
 {
-    Strings arguments { "rc", "--url", rclone_rc_url(profile), "--rc-user", std::string(user) };
+    Strings arguments { "rc", "--url", url, "--rc-user", std::string(user) };
     if (!password.empty())
         arguments.insert(arguments.end(), { "--rc-pass", std::string(password) });
     arguments.push_back(call.method);
@@ -56,22 +61,23 @@ Strings rc_arguments(MountProfile const& profile, std::string_view user, std::st
 
 /// Where the system has no request of its own: the port is looked at, and then `rclone rc` connects unchecked, so that
 /// a program of another user's that takes the port in between would be given the login.
-Result<RcReply> call_through_rclone(Context const& context, MountProfile const& profile,
-    RcCredentials const& credentials, RcCall const& call, std::chrono::milliseconds time_limit)
+Result<RcReply> call_through_rclone(
+    Context const& context, RcEndpoint const& server, RcCall const& call, std::chrono::milliseconds time_limit)
 {
-    switch (TRY(rc_port_owner(profile))) {
+    switch (TRY(platform::loopback_listener_owner(server.port))) {
     case platform::ListenerOwner::Nobody:
-        return Failure(nothing_listens(profile));
+        return Failure(nothing_listens(server.port));
     case platform::ListenerOwner::Another:
-        return Failure(anothers_listens(profile));
+        return Failure(anothers_listens(server.port));
     case platform::ListenerOwner::ThisUser:
         break;
     }
     // The password goes in the environment: on a command line, every user of the machine could read it.
-    auto const arguments = rc_arguments(profile, credentials.user, "", call);
-    auto outcome = TRY(run_command(context, arguments, time_limit, credentials.environment()));
+    auto const& login = server.login;
+    auto const arguments = rc_arguments(server.url, login.user, "", call);
+    auto outcome = TRY(run_command(context, arguments, time_limit, login.environment()));
     Secrets secrets;
-    secrets.add(credentials.password);
+    secrets.add(login.password);
     outcome = secrets.mask(outcome);
     if (outcome.success())
         return RcReply { rc_status_ok, parse_json(outcome.standard_output).value_or(Json()), "" };
@@ -94,27 +100,32 @@ Result<platform::ListenerOwner> rc_port_owner(MountProfile const& profile)
     return platform::loopback_listener_owner(rclone_rc_port(profile));
 }
 
-Result<RcReply> call_rc(
-    Context const& context, MountProfile const& profile, RcCredentials const& credentials, RcCall const& call)
+Result<RcReply> call_rc(Context const& context, RcEndpoint const& server, RcCall const& call)
 {
     auto const time_limit = call.time_limit.value_or(context.limits.rclone_call);
     if (!platform::can_post_to_loopback())
-        return call_through_rclone(context, profile, credentials, call, time_limit);
+        return call_through_rclone(context, server, call, time_limit);
 
     auto parameters = Json::object();
     for (auto const& parameter : call.parameters) {
         auto const [key, value] = split_once(parameter, '=').value_or(std::pair(std::string_view(parameter), ""));
         parameters[std::string(key)] = value;
     }
-    auto const url = rclone_rc_url(profile) + call.method;
     constexpr size_t answer_limit = 16 << 20;
+    auto const& login = server.login;
     auto const answer = TRY(context.queue.step_aside_if_slow([&] {
         return platform::post_to_loopback(
-            url, credentials.user, credentials.password, parameters.dump(), { answer_limit, time_limit });
+            server.url + call.method, login.user, login.password, parameters.dump(), { answer_limit, time_limit });
     }));
     auto reply = parse_json(answer.body).value_or(Json());
     auto error = read_text(member(reply, "error")).value_or("");
     return RcReply { static_cast<int>(answer.status), std::move(reply), std::move(error) };
+}
+
+Result<RcReply> call_rc(
+    Context const& context, MountProfile const& profile, RcCredentials const& credentials, RcCall const& call)
+{
+    return call_rc(context, { rclone_rc_port(profile), rclone_rc_url(profile), credentials }, call);
 }
 
 Result<RcReply> ask_rc(Context const& context, MountProfile const& profile, RcCall const& call)
@@ -137,8 +148,8 @@ Result<Json> rc_answer(Result<RcReply> const& reply)
 
 DisplayedRun rc_run(MountProfile const& profile, RcCall const& call, Result<RcReply> const& reply)
 {
-    auto const display_line
-        = join_shell_command("rclone", rc_arguments(profile, shown_rc_credentials().user, redacted, call));
+    auto const display_line = join_shell_command(
+        "rclone", rc_arguments(rclone_rc_url(profile), shown_rc_credentials().user, redacted, call));
     auto const answer = rc_answer(reply);
     if (answer)
         return { display_line, { .standard_output = shown_answer(*answer) } };
@@ -183,9 +194,9 @@ FoundRcServer find_rc_server(Context const& context, MountProfile const& profile
     if (!owner)
         return { RcServer::None, std::nullopt, owner.error() };
     if (*owner == platform::ListenerOwner::Nobody)
-        return { RcServer::None, std::nullopt, nothing_listens(profile) };
+        return { RcServer::None, std::nullopt, nothing_listens(rclone_rc_port(profile)) };
     if (*owner == platform::ListenerOwner::Another)
-        return { RcServer::Foreign, std::nullopt, anothers_listens(profile) };
+        return { RcServer::Foreign, std::nullopt, anothers_listens(rclone_rc_port(profile)) };
     auto const login = mount_login(context, profile);
     if (!login)
         return { RcServer::None, std::nullopt, login.error() };
@@ -206,5 +217,9 @@ FoundRcServer find_rc_server(Context const& context, MountProfile const& profile
     return { RcServer::Foreign, std::nullopt,
         fmt::format("the remote control on {} serves another mount", rclone_rc_addr(profile)) };
 }
+
+}
+
+namespace velto {
 
 }

@@ -26,11 +26,21 @@ struct RcReply {
     std::string error;
 };
 
-/// Calls the server on the profile's port with the login given, which goes only to a program of this user's: any
-/// other user may listen on a port that our rclone has freed, and would be given every token in rclone.conf. Where
-/// the system can, each connection is checked before anything goes over it, and so only what a program of this user's
-/// answers is believed; elsewhere the port is looked at just before `rclone rc` is started. Fails when no server of
-/// this user's answered.
+/// A remote control on loopback, and the login that its rclone was started with.
+struct RcEndpoint {
+    uint16_t port;
+    std::string url; ///< On 127.0.0.1 at the port, ending in "/".
+    RcCredentials login;
+};
+
+/// Calls the server at the endpoint with its login, which goes only to a program of this user's: any other user may
+/// listen on a port that our rclone has freed, and would be given every token in rclone.conf. Where the system can,
+/// each connection is checked before anything goes over it, and so only what a program of this user's answers is
+/// believed; elsewhere the port is looked at just before `rclone rc` is started. Fails when no server of this user's
+/// answered.
+Result<RcReply> call_rc(Context const&, RcEndpoint const&, RcCall const&);
+
+/// The same on the profile's port, with the login given.
 Result<RcReply> call_rc(Context const&, MountProfile const&, RcCredentials const&, RcCall const&);
 
 /// The same with the login of the profile's mount as it is stored. Fails where none is known: every mount of ours has

@@ -97,4 +97,9 @@ Result<platform::Process> start_detached_rclone(
     return explain_start_failure(platform::Process::start_detached(launch, &log));
 }
 
+Result<platform::Process> start_bound_rclone(Strings const& arguments, Environment environment)
+{
+    return explain_start_failure(platform::Process::start_captured(rclone_launch(arguments, std::move(environment))));
+}
+
 }

@@ -29,4 +29,7 @@ Result<CommandOutcome> run_shell_command(Context const&, platform::Launch const&
 /// Starts rclone to live on by itself.
 Result<platform::Process> start_detached_rclone(Strings const& arguments, Environment, platform::File const& log);
 
+/// Starts rclone to run no longer than the application, with its output collected.
+Result<platform::Process> start_bound_rclone(Strings const& arguments, Environment);
+
 }

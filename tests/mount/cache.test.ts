@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { describe, expect } from 'vitest';
 import { type Driver, driverPath, type Profile } from '../support/driver';
 import { test } from '../support/fixtures';
+import { expectLateFileSent, leaveLateFile } from '../support/late-file';
 import { remoteControlPort, until } from '../support/sandbox';
 import { type Server, startWebDav } from '../support/servers';
 import { onSmallDisk } from '../support/own-mounts';
@@ -120,25 +121,14 @@ describe.concurrent('the cache of a mount', () => {
   });
 });
 
-/** Has an unmount leave a file in the cache, unsent, with the server back afterwards. */
-async function leaveUpload(app: Driver, server: Server, target: string): Promise<void> {
-  await server.stop();
-  await writeFile(join(target, 'late.txt'), 'worth keeping');
-  expect((await app.act('unmount_target', { target })).message).toBe(
-    'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
-  );
-  await server.start();
-}
-
 async function stored(app: Driver, id: string): Promise<Profile> {
   return (await app.call('load_dashboard')).profiles.find((profile) => profile.id === id)!;
 }
 
-/** Mounts the profile, waits until the left file is on the server, and deletes the profile. */
-async function sendAndDelete(app: Driver, server: Server, id: string): Promise<void> {
+/** Mounts the profile, which sends the file that was left, and deletes the profile. */
+async function sendAndDelete(app: Driver, server: Server, { id, target }: Profile): Promise<void> {
   expect(await app.act('mount_profile', { id })).toMatchObject({ message: "Mounted 'Photos'." });
-  const onServer = () => readFile(server.fileOf('late.txt'), 'utf8').catch(() => '');
-  await until('the upload', async () => (await onServer()) === 'worth keeping');
+  await expectLateFileSent(server, target);
   expect(await app.act('delete_profile', { id })).toMatchObject({ message: `Deleted profile '${id}'.` });
 }
 
@@ -193,7 +183,7 @@ describe.concurrent('uploads that an unmount left in the cache', () => {
       const first = user.start({ cwd: user.folder('first'), env, timeLimits: { uploads: 2000 } });
       const server = await startWebDav(user);
       const { id, target } = await user.mount(first, server, fields);
-      await leaveUpload(first, server, target);
+      await leaveLateFile(first, server, target);
       expect(await first.close()).toBe(0);
 
       const app = user.start({ cwd: user.folder('second'), env });
@@ -208,7 +198,7 @@ describe.concurrent('uploads that an unmount left in the cache', () => {
       await app.call('save_profile', {
         profile: { ...(await stored(app, id)), options: `--cache-dir ${folder}` },
       });
-      await sendAndDelete(app, server, id);
+      await sendAndDelete(app, server, await stored(app, id));
     },
   );
 
@@ -216,7 +206,7 @@ describe.concurrent('uploads that an unmount left in the cache', () => {
     const app = user.start({ timeLimits: { uploads: 2000 } });
     const server = await startWebDav(user);
     const { id, target } = await user.mount(app, server);
-    await leaveUpload(app, server, target);
+    await leaveLateFile(app, server, target);
     const profile = await stored(app, id);
     await app.call('save_profile', { profile: { ...profile, kind: 'googleDrive' } });
 
@@ -228,6 +218,6 @@ describe.concurrent('uploads that an unmount left in the cache', () => {
     expect(user.readConfig('rclone.conf')).toContain(`velto-${id}`);
 
     await app.call('save_profile', { profile });
-    await sendAndDelete(app, server, id);
+    await sendAndDelete(app, server, await stored(app, id));
   });
 });

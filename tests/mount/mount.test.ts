@@ -19,6 +19,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { describe, expect } from 'vitest';
 import { type Driver, driverPath, type Report } from '../support/driver';
 import { isPending, test, type User } from '../support/fixtures';
+import { expectLateFileSent, lateFile, leaveLateFile, uploadLeft } from '../support/late-file';
 import { holdLock, isLocked, storedIds } from '../support/locks';
 import { withOwnMounts } from '../support/own-mounts';
 import { freeProfileId, remoteControlPort, until } from '../support/sandbox';
@@ -716,7 +717,7 @@ describe.concurrent('nothing is lost when', () => {
     const { id, target } = await user.mount(app, server);
     expect(readdirSync(target)).toEqual([]);
     server.process.kill('SIGSTOP');
-    await writeFile(join(target, 'late.txt'), 'worth keeping');
+    await writeFile(join(target, lateFile.name), lateFile.text);
 
     const unmount = app.act('unmount_target', { target });
     await app.call('load_dashboard');
@@ -724,7 +725,7 @@ describe.concurrent('nothing is lost when', () => {
     expect(await unmount).toMatchObject({
       success: true,
       stderr: '',
-      message: 'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
+      message: uploadLeft,
       asksAttention: true,
     });
 
@@ -735,10 +736,9 @@ describe.concurrent('nothing is lost when', () => {
     await until('the old rclone to end', () => user.rclone('mount').length === 0);
     await server.stop();
     await server.start();
-    expect(existsSync(server.fileOf('late.txt'))).toBe(false);
+    expect(existsSync(server.fileOf(lateFile.name))).toBe(false);
     await app.call('mount_profile', { id });
-    const onServer = () => readFile(server.fileOf('late.txt'), 'utf8').catch(() => '');
-    await until('the upload', async () => (await onServer()) === 'worth keeping');
+    await expectLateFileSent(server, target);
   });
 
   test('a mounted profile is deleted right after a write', async ({ user }) => {
@@ -802,20 +802,14 @@ describe.concurrent('nothing is lost when', () => {
     const server = await startWebDav(user);
     const { id, target } = await user.mount(app, server);
     expect(readdirSync(target)).toEqual([]);
-    await server.stop();
-    await writeFile(join(target, 'late.txt'), 'worth keeping');
-    expect((await app.act('unmount_target', { target })).message).toBe(
-      'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
-    );
+    await leaveLateFile(app, server, target);
 
-    await server.start();
     await expect(app.call('delete_profile', { id })).rejects.toThrow(
       `Profile 'Photos' was not deleted: 1 upload(s) to its velto storage wait in rclone's cache '${user.path('.cache/rclone')}'. Mount the profile once so that they are sent.`,
     );
     expect(user.readConfig('rclone.conf')).toContain(id);
     await app.call('mount_profile', { id });
-    const onServer = () => readFile(server.fileOf('late.txt'), 'utf8').catch(() => '');
-    await until('the upload', async () => (await onServer()) === 'worth keeping');
+    await expectLateFileSent(server, target);
     expect(await app.act('delete_profile', { id })).toMatchObject({ message: `Deleted profile '${id}'.` });
     expect(user.mounts()).toEqual([]);
   });
@@ -1018,4 +1012,71 @@ describe.concurrent('a delete and a mount of one profile', () => {
     expect(user.mounts()).toEqual([]);
     expect(readdirSync(user.configDir)).not.toContain(`mount-velto-${id}.lock`);
   });
+});
+
+describe.concurrent('a file that an unmount left in the cache', () => {
+  const senders = (user: User) => user.rclone('serve').filter(({ commandLine }) => commandLine[2] === 'http');
+
+  test.for([
+    { name: 'the Velto adapter', start: startWebDav, options: '' },
+    { name: 'S3', start: startS3, options: '' },
+    // rclone serves with none of these.
+    {
+      name: 'options that only a mount takes',
+      start: startWebDav,
+      options: '--allow-non-empty --volname x -vv',
+    },
+  ])('reads back whole through the next mount, with $name', async ({ start, options }, { user }) => {
+    const app = user.start({ timeLimits: { uploads: 3000 } });
+    const server = await start(user);
+    const { id, target } = await user.mount(app, server, { options });
+    await leaveLateFile(app, server, target);
+
+    expect(await app.act('mount_profile', { id })).toMatchObject({ message: "Mounted 'Photos'." });
+    await expectLateFileSent(server, target);
+    expect(senders(user)).toEqual([]);
+    // What rclone keeps of it is whole too, for the next mount and for a program that saves it again.
+    await app.call('unmount_target', { target });
+    await app.call('mount_profile', { id });
+    expect(await readFile(join(target, lateFile.name), 'utf8')).toBe(lateFile.text);
+  });
+
+  test.for([
+    { how: 'is down', fail: async () => {}, comeBack: (server: Server) => server.start() },
+    // rclone is then ended while it waits for the storage. A request that it left with the hanging server is not
+    // taken up by the one that comes back.
+    {
+      how: 'hangs',
+      fail: (server: Server) => server.start().then(() => void server.process.kill('SIGSTOP')),
+      comeBack: (server: Server) => server.stop().then(() => server.start()),
+    },
+  ])(
+    'is said to wait while the storage $how, and is sent once it is back',
+    async ({ fail, comeBack }, { user }) => {
+      const app = user.start({ timeLimits: { uploads: 3000 } });
+      const server = await startWebDav(user);
+      const { id, target } = await user.mount(app, server);
+      await leaveLateFile(app, server, target, { serverComesBack: false });
+      await fail(server);
+
+      const cache = user.path('.cache/rclone');
+      await expect(app.call('mount_profile', { id })).rejects.toThrow(
+        new RegExp(
+          `^Failed to start rclone mount: 1 upload\\(s\\) left in rclone's cache '${cache}' were not sent within 3 s ` +
+            `\\(.+\\); they stay there, and a mount would show them empty, so mount again once ` +
+            `the storage answers$`,
+        ),
+      );
+      expect(user.mounts()).toEqual([]);
+      expect(senders(user)).toEqual([]);
+      // They still count as waiting.
+      await expect(app.call('delete_profile', { id })).rejects.toThrow(
+        /1 upload\(s\) to its velto storage wait/,
+      );
+
+      await comeBack(server);
+      expect(await app.act('mount_profile', { id })).toMatchObject({ message: "Mounted 'Photos'." });
+      await expectLateFileSent(server, target);
+    },
+  );
 });

@@ -3,13 +3,19 @@ import { once } from 'node:events';
 import { appendFileSync, existsSync } from 'node:fs';
 import { join, win32 } from 'node:path';
 import type { Puppet } from '../support/puppets';
-import { projectRoot } from '../support/sandbox';
+import { freePort, projectRoot } from '../support/sandbox';
 import type { WineMachine } from '../support/wine';
 
 interface Mount {
   rclone: Puppet;
   remote: string;
   drive: string;
+}
+
+/** An rclone that serves over HTTP, by the address of its remote control, with the uploads that it has yet to send. */
+interface Sender {
+  rclone: Puppet;
+  left: number;
 }
 
 const netUse = [
@@ -44,6 +50,9 @@ export class WindowsPrograms {
   mountsHoldTheirPorts = true;
   /** What a mount's first reading of its storage's root gives. */
   rootReads = 'OK';
+  /** Whether an rclone that serves sends the uploads in its cache, or finds the storage down. */
+  storageTakesUploads = true;
+  readonly senders = new Map<string, Sender>();
   /** The methods of the remote control that fail, with what `rclone rc` then says. */
   readonly rcFailures = new Map<string, string>();
   /** The drives of rclones that have ended by themselves or been killed, while they are taken away. */
@@ -77,6 +86,7 @@ export class WindowsPrograms {
     if (run.program.endsWith('net.exe')) return this.net(run);
     if (run.args[0] === 'mount') return this.mount(run);
     if (run.args[0] === 'rc') return this.rc(run);
+    if (run.args[0] === 'serve') return this.serve(run);
     // It reads the file back, and prints its remotes, which no test needs.
     if (run.args[1] === 'dump') return run.exit(0, { stdout: '{}\r\n' });
     return this.createRemote(run);
@@ -93,6 +103,8 @@ export class WindowsPrograms {
   /** Ends every mount, so that the next test finds no drive of this one's, whatever became of its rclone. */
   async clear(): Promise<void> {
     for (const address of [...this.mounts.keys()]) await this.end(address);
+    for (const { rclone } of this.senders.values()) if (rclone.isRunning) await rclone.exit(0);
+    this.senders.clear();
     await Promise.all(this.leaving);
   }
 
@@ -139,8 +151,18 @@ export class WindowsPrograms {
     });
   }
 
+  /** rclone serves its remote control on the port that the system hands out, and says which. */
+  private async serve(run: Puppet) {
+    const port = await freePort();
+    run.listen(port);
+    this.senders.set(`127.0.0.1:${port}`, { rclone: run, left: 1 });
+    run.say(`2025/01/02 03:04:05 NOTICE: Serving remote control on http://127.0.0.1:${port}/\n`);
+  }
+
   private async rc(run: Puppet) {
     const address = new URL(run.option('--url')!).host;
+    const sender = this.senders.get(address);
+    if (sender) return this.rcOfSender(run, sender);
     const mount = this.mounts.get(address);
     const login = (puppet: Puppet) => `${puppet.option('--rc-user')}:${puppet.env.RCLONE_RC_PASS}`;
     if (!mount) return run.exit(1, { stderr: 'connection refused' });
@@ -155,5 +177,20 @@ export class WindowsPrograms {
     };
     await run.exit(0, { stdout: JSON.stringify(answers[method] ?? {}) });
     if (method === 'core/quit') this.afterQuit(address);
+  }
+
+  private async rcOfSender(run: Puppet, sender: Sender) {
+    const login = (puppet: Puppet) => `${puppet.option('--rc-user')}:${puppet.env.RCLONE_RC_PASS}`;
+    if (!sender.rclone.isRunning) return run.exit(1, { stderr: 'connection refused' });
+    if (login(run) !== login(sender.rclone)) return run.exit(1, { stderr: '401 Unauthorized' });
+    const method = methodOf(run);
+    if (method === 'core/quit') {
+      await run.exit(0, { stdout: '{}' });
+      return sender.rclone.exit(0);
+    }
+    if (method !== 'vfs/stats') return run.exit(1, { stderr: `unknown method ${method}` });
+    const diskCache = { uploadsQueued: sender.left, uploadsInProgress: 0 };
+    if (this.storageTakesUploads) sender.left = 0;
+    return run.exit(0, { stdout: JSON.stringify({ diskCache }) });
   }
 }

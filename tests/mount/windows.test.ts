@@ -2,7 +2,7 @@
 // by a link to a device that is not there, and a mount at a folder is followed only as far as rclone's start.
 
 import { once } from 'node:events';
-import { readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, afterEach, beforeAll, beforeEach, expect, onTestFinished, test } from 'vitest';
 import type { Dashboard, Driver, DriverOptions, Profile } from '../support/driver';
@@ -230,6 +230,50 @@ test('an unmount that could not learn of the uploads says why', async () => {
     asksAttention: true,
     message: `Unmount completed, but rclone could not be asked about uploads (${said}); any that wait will be sent at the next mount.`,
   });
+  expect(await mountedTargets()).toEqual(['N:']);
+});
+
+/** Leaves what rclone keeps in its cache beside a file of the profile's that it has yet to send. */
+function leaveUploadRecord(id: string) {
+  const cache = machine.hostPath(`${machine.userProfile}\\AppData\\Local\\rclone`);
+  onTestFinished(() => rmSync(cache, { recursive: true, force: true }));
+  mkdirSync(join(cache, 'vfsMeta', `velto-${id}`), { recursive: true });
+  writeFileSync(join(cache, 'vfsMeta', `velto-${id}`, 'late.txt'), JSON.stringify({ Dirty: true }));
+}
+
+test('an upload left in the cache is sent before the drive is mounted, by an rclone that serves it to no one', async () => {
+  await connect('images', 'X:');
+  leaveUploadRecord('images');
+  expect(await mount('images')).toMatchObject({ message: "Mounted 'images'." });
+
+  const started = programs.runs.filter(({ args }) => ['serve', 'mount'].includes(args[0]));
+  expect(started.map(({ args }) => args[0])).toEqual(['serve', 'mount']);
+  const [sender, mounted] = started;
+  expect(sender.args.slice(0, 3)).toEqual(['serve', 'http', 'velto-images:']);
+  for (const flag of ['--addr', '--rc-addr']) expect(sender.option(flag)).toBe('127.0.0.1:0');
+  const passwords = [sender.env.RCLONE_RC_PASS, sender.env.RCLONE_PASS];
+  for (const password of passwords) {
+    expect(password).toMatch(/^[0-9a-f]{48}$/);
+    expect(sender.args.join(' ')).not.toContain(password);
+    expect(app.transcript.join()).not.toContain(password);
+  }
+  expect(passwords).not.toContain(mounted.env.RCLONE_RC_PASS);
+  // Told to go once nothing was left, and gone before the mount asked its storage anything.
+  expect(programs.rcMethods).toEqual(['vfs/stats', 'vfs/stats', 'core/quit', 'vfs/refresh']);
+  await sender.ended;
+});
+
+test('an upload that cannot be sent keeps the drive from being mounted, and is said to wait', async () => {
+  await restart({ timeLimits: { uploads: 2000 } });
+  programs.storageTakesUploads = false;
+  await connect('images', 'X:');
+  leaveUploadRecord('images');
+  await expect(mount('images')).rejects.toThrow(
+    /^Failed to start rclone mount: 1 upload\(s\) left in rclone's cache '.+' were not sent within 2 s; they stay there, and a mount would show them empty, so mount again once the storage answers$/,
+  );
+  expect(programs.runs.filter(({ args }) => args[0] === 'mount')).toEqual([]);
+  expect(programs.rcMethods).not.toContain('core/quit');
+  await Promise.all([...programs.senders.values()].map(({ rclone }) => rclone.ended));
   expect(await mountedTargets()).toEqual(['N:']);
 });
 

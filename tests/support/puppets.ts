@@ -40,6 +40,11 @@ export class Puppet {
     this.order('listen', String(port));
   }
 
+  /** Writes to standard error, and goes on. */
+  say(text: string): void {
+    this.order('error', text);
+  }
+
   link(drive: string, device: string): void {
     this.order('link', drive + device);
   }

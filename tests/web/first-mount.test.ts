@@ -6,6 +6,7 @@ import { expect, onTestFinished, test } from 'vitest';
 import { expectEnabled, expectText, expectValue, openPage } from '../support/browser';
 import { resources } from '../../web/src/i18n/texts';
 import { Driver, type DriverOptions } from '../support/driver';
+import { expectLateFileSent, lateFile } from '../support/late-file';
 import { freeProfileId, Sandbox, until } from '../support/sandbox';
 import { startWebDav } from '../support/servers';
 
@@ -49,7 +50,7 @@ async function mountWithUploadLeft(
   expect(await velto.act(resources[language].translation.editor.actions.mountVelto)).toMatch(/^success \| /);
   server.process.kill('SIGSTOP');
   onTestFinished(() => void server.process.kill('SIGCONT'));
-  writeFileSync(join(target, 'late.txt'), 'worth keeping');
+  writeFileSync(join(target, lateFile.name), lateFile.text);
 }
 
 test('a new user fills in a profile, connects, mounts, prefetches, unmounts and deletes', async () => {
@@ -149,7 +150,7 @@ test.each([
     '언마운트가 완료되었지만 업로드 1개가 아직 대기 중입니다. 다음에 마운트할 때 전송됩니다.',
   ],
 ] as const)(
-  'in %s, a mount of a stopped server says why, and an unmount says that it waits for an upload and that one is left',
+  'in %s, a mount of a stopped server says why, an unmount says that it waits for an upload and that one is left, and the next mount says that it sends it first',
   async (language, mountFailed, uploadWaits) => {
     const started = await startAsNewUser(language, { uploads: 3000 });
     const { sandbox, server, velto } = started;
@@ -180,6 +181,20 @@ test.each([
     );
     expect(sandbox.mounts()).toEqual([]);
     await expectEnabled(velto.button(editor.actions.unmount)).toBe(true);
+
+    // The next mount sends it before anything lists the folder, and says so while the storage keeps it waiting.
+    await server.stop();
+    await server.start();
+    server.process.kill('SIGSTOP');
+    await velto.button(editor.actions.mountVelto).click();
+    await velto.page.clock.runFor(2000);
+    await expectText(velto.page.locator('.editor-actions cds-button[disabled]')).toContain(
+      editor.actions.sendingLeftUploads.replace('{{seconds}}', '30'),
+    );
+    server.process.kill('SIGCONT');
+    await expectText(velto.toasts).toContain('Files');
+    expect(await velto.takeToast()).toMatch(/^success \| /);
+    await expectLateFileSent(server, target);
   },
 );
 

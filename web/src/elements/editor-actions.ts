@@ -29,7 +29,11 @@ interface Family {
 
 const families: Record<'save' | 'mount' | 'unmount' | 'cache' | 'delete', Family> = {
   save: { kind: 'primary', busyLabelKey: 'editor.actions.saving' },
-  mount: { kind: 'tertiary', busyLabelKey: 'editor.actions.mounting' },
+  mount: {
+    kind: 'tertiary',
+    busyLabelKey: 'editor.actions.mounting',
+    waitingLabelKey: 'editor.actions.sendingLeftUploads',
+  },
   unmount: {
     kind: 'ghost',
     busyLabelKey: 'editor.actions.unmounting',

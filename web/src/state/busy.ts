@@ -1,16 +1,16 @@
 import { type BusyKey, store } from './store';
 
 /**
- * The most that unmounting and deleting give a mount's uploads before they end it, as the core has it by default.
- * Ending the mount afterwards is usually quick.
+ * The most that unmounting and deleting give a mount's uploads before they end it, and that mounting gives those that
+ * an earlier mount left in the cache before it mounts, as the core has it by default. What follows is usually quick.
  */
 export const uploadWaitSeconds = 30;
 
-/** Unmounting a mount that has nothing left to upload usually ends within this. */
+/** Mounting and unmounting with nothing left to upload usually end within this. */
 const momentMs = 2000;
 
 /** The actions that may wait for uploads, which say so when they take longer than a moment. */
-const waitsForUploads: readonly BusyKey[] = ['unmount', 'delete'];
+const waitsForUploads: readonly BusyKey[] = ['mount', 'unmount', 'delete'];
 
 export function isBusy(key: BusyKey): boolean {
   return store.state.busy.includes(key);

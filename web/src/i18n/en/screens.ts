@@ -199,6 +199,7 @@ export const screens = {
       saving: 'Saving…',
       mount: 'Mount',
       mounting: 'Mounting…',
+      sendingLeftUploads: 'Mounting; sending any uploads left from before first, up to {{seconds}} s…',
       mountGoogleDrive: 'Mount connected Drive',
       mountVelto: 'Mount connected Velto',
       mountNeedsConnect: 'Connect Google Drive first',

@@ -196,6 +196,7 @@ export const screens: typeof english = {
       saving: '저장 중…',
       mount: '마운트',
       mounting: '마운트 중…',
+      sendingLeftUploads: '마운트 중… 이전에 남은 업로드가 있으면 최대 {{seconds}}초 동안 먼저 보냅니다…',
       mountGoogleDrive: '연결된 Drive 마운트',
       mountVelto: '연결된 Velto 마운트',
       mountNeedsConnect: 'Google Drive 연결 필요',
