@@ -3,6 +3,7 @@ import { once } from 'node:events';
 import {
   appendFileSync,
   existsSync,
+  lstatSync,
   mkdirSync,
   readdirSync,
   readFileSync,
@@ -853,7 +854,8 @@ describe.concurrent('nothing is lost when', () => {
         "the remote's folder, a link to it": () => {
           renameSync(folder, moved);
           symlinkSync(moved, folder);
-          return [folder, isLink, () => rmSync(folder, { force: true })] as const;
+          // rclone may have put a folder of its own in the link's place by the time that the upload is sent.
+          return [folder, isLink, () => lstatSync(folder).isSymbolicLink() && rmSync(folder)] as const;
         },
         // Only the note tells where the uploads wait, once the profile's mount keeps its cache elsewhere.
         'its note grown too long': () => {
