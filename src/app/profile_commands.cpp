@@ -1,6 +1,7 @@
 #include "app/profile_commands.hpp"
 
 #include "app/autostart.hpp"
+#include "mount/cache_notes.hpp"
 #include "mount/mount_files.hpp"
 #include "mount/unmount.hpp"
 #include "profiles/config_dir.hpp"

@@ -1,7 +1,8 @@
 #include "base/json.hpp"
+#include "mount/cache_notes.hpp"
 #include "mount/cached_uploads.hpp"
-#include "mount/mount_files.hpp"
 #include "platform/environment.hpp"
+#include "platform/files.hpp"
 #include "support/home.hpp"
 
 #include <fstream>
