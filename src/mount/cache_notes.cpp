@@ -56,10 +56,4 @@ Result<Strings> remembered_cache_dirs(Context const& context, std::string_view r
     return folders;
 }
 
-void forget_cache_dirs(Context const& context, std::string_view remote)
-{
-    if (auto const path = cache_dirs_file(context, remote))
-        std::ignore = platform::remove_file(*path);
-}
-
 }

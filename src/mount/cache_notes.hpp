@@ -17,6 +17,5 @@ void remember_cache_dir(Context const&, MountProfile const&, std::string const& 
 Result<std::string> cache_dirs_file(Context const&, std::string_view remote);
 /// None where there is no note, and a failure where it cannot be read.
 Result<Strings> remembered_cache_dirs(Context const&, std::string_view remote);
-void forget_cache_dirs(Context const&, std::string_view remote);
 
 }
