@@ -38,13 +38,10 @@ Result<Removed> remove_stored(Context const& context, std::string_view id)
     return Removed { std::move(doomed), std::move(profiles) };
 }
 
-/// What the remotes' mounts noted goes with them.
 void delete_remotes_of(Context const& context, std::string_view id, Profiles const& others)
 {
-    for (auto const kind : kinds_of_deleted_remotes(id, others)) {
+    for (auto const kind : kinds_of_deleted_remotes(id, others))
         std::ignore = delete_remote(context, kind, id);
-        forget_cache_dirs(context, remote_name(kind, id));
-    }
 }
 
 }
@@ -88,7 +85,7 @@ Result<Completed> delete_profile(Context const& context, std::string_view raw_id
     auto const [doomed, others] = TRY(remove_stored(context, id));
 
     // The profile is gone either way, and a leftover remote must not make that look like a failure.
-    remove_mount_files(context, doomed);
+    remove_mount_files(context, doomed, others);
     delete_remotes_of(context, doomed.id, others);
 
     return Completed {

@@ -1,7 +1,7 @@
 #include "mount/cached_uploads.hpp"
 
 #include "base/json.hpp"
-#include "mount/mount_files.hpp"
+#include "mount/cache_notes.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/read_file.hpp"

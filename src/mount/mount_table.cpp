@@ -1,7 +1,7 @@
 #include "mount/mount_table.hpp"
 
 #include "base/json.hpp"
-#include "mount/mount_files.hpp"
+#include "mount/mount_place.hpp"
 
 #include <algorithm>
 

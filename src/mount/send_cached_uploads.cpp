@@ -4,7 +4,7 @@
 #include "base/scope_exit.hpp"
 #include "mount/cached_uploads.hpp"
 #include "mount/credentials.hpp"
-#include "mount/mount_files.hpp"
+#include "mount/mount_log.hpp"
 #include "mount/remote_control.hpp"
 #include "platform/environment.hpp"
 #include "platform/process.hpp"

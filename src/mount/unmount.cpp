@@ -2,7 +2,8 @@
 
 #include "base/json.hpp"
 #include "mount/cached_uploads.hpp"
-#include "mount/mount_files.hpp"
+#include "mount/mount_log.hpp"
+#include "mount/mount_login.hpp"
 #include "mount/remote_control.hpp"
 #include "mount/whose_mount.hpp"
 #include "platform/environment.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/context.hpp"
-#include "mount/mount_files.hpp"
+#include "mount/mounting_lock.hpp"
 #include "profiles/profile.hpp"
 #include "rclone/action_report.hpp"
 

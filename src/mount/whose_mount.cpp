@@ -1,6 +1,6 @@
 #include "mount/whose_mount.hpp"
 
-#include "mount/mount_files.hpp"
+#include "mount/mount_place.hpp"
 #include "mount/remote_control.hpp"
 #include "platform/mounts.hpp"
 #include "profiles/store.hpp"

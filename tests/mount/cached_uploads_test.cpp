@@ -1,7 +1,10 @@
 #include "base/json.hpp"
+#include "mount/cache_notes.hpp"
 #include "mount/cached_uploads.hpp"
 #include "mount/mount_files.hpp"
 #include "platform/environment.hpp"
+#include "platform/files.hpp"
+#include "profiles/remote_names.hpp"
 #include "support/home.hpp"
 
 #include <fstream>
@@ -115,8 +118,13 @@ TEST_F(CachedUploadsIn, CountsTheDirtyFilesOfEachRemoteThatGoesWithTheProfile)
         (Strings { fmt::format("velto-p1 in {}: 4{}", path("user cache/rclone"), broken),
             fmt::format("velto-p1 in {}: 1", path("earlier cache")) }));
 
-    forget_cache_dirs(context, "velto-p1");
+    // A delete forgets the notes of the remotes that go with the profile, and leaves the other's.
+    auto const other = profile_with(R"("id":"P1", "kind":"googleDrive")");
+    remember_cache_dir(context, other, path("earlier cache"));
+    remove_mount_files(context, profile, { other });
     EXPECT_EQ(found(profile), Strings { fmt::format("velto-p1 in {}: 4{}", path("user cache/rclone"), broken) });
+    EXPECT_EQ(
+        remembered_cache_dirs(context, remote_name(other.kind, other.id)).value(), Strings { path("earlier cache") });
 }
 
 TEST_F(CachedUploadsIn, CountsARecordOrANoteThatCannotBeReadAsAnUploadThatWaits)

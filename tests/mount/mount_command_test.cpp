@@ -1,6 +1,7 @@
 #include "mount/adaptive_control.hpp"
 #include "mount/keep_local.hpp"
-#include "mount/mount_files.hpp"
+#include "mount/mount_log.hpp"
+#include "mount/mount_login.hpp"
 #include "mount/preview.hpp"
 #include "support/home.hpp"
 

@@ -1,5 +1,5 @@
 #include "mount/mount_failure.hpp"
-#include "mount/mount_files.hpp"
+#include "mount/mount_log.hpp"
 #include "support/home.hpp"
 
 namespace velto {
