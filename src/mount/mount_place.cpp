@@ -15,8 +15,11 @@ Result<std::string> mount_place_path(Context const& context, MountProfile const&
 
 void remember_mount_place(Context const& context, MountProfile const& profile)
 {
-    if (auto const path = mount_place_path(context, profile))
-        std::ignore = write_config_file(context, *path, platform::mount_place(profile.target));
+    // Each mount notes its place before and after it comes up, and most are at the place of the last: a note that
+    // holds it already is not written again, which would only make the mount wait for the disk.
+    auto const place = platform::mount_place(profile.target);
+    if (auto const path = mount_place_path(context, profile); path && last_mount_place(context, profile) != place)
+        std::ignore = write_config_file(context, *path, place);
 }
 
 std::optional<std::string> last_mount_place(Context const& context, MountProfile const& profile)
