@@ -111,7 +111,7 @@ Result<std::optional<inet_diag_msg>> socket_at_end(uint16_t port, uint16_t peer_
         return system_failure();
     auto length = static_cast<unsigned>(received);
     auto const* message = reinterpret_cast<nlmsghdr const*>(buffer.data());
-    if (!NLMSG_OK(message, length))
+    if (length < sizeof(nlmsghdr) || message->nlmsg_len < sizeof(nlmsghdr) || message->nlmsg_len > length)
         return failure("the kernel's answer about a socket was cut short");
     if (message->nlmsg_type == NLMSG_ERROR) {
         if (message->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr)))
@@ -175,7 +175,8 @@ Result<ListenerOwner> loopback_listener_owner(uint16_t port)
 Result<ListenerOwner> loopback_peer_owner(uint16_t own_port, uint16_t peer_port)
 {
     auto const found = socket_at_end(peer_port, own_port);
-    if (!found || !*found) {
+    auto const socket = found ? *found : std::nullopt;
+    if (!socket) {
         // Where the diagnostics are not to be had, or know of no such socket, which is also what they say where they
         // cannot tell of TCP at all, the tables, which cost milliseconds to read, decide.
         auto const loopback = ipv4_address({ 127, 0, 0, 1 });
@@ -183,13 +184,12 @@ Result<ListenerOwner> loopback_peer_owner(uint16_t own_port, uint16_t peer_port)
         return connection_owner(tables, { loopback, peer_port }, { loopback, own_port }, getuid())
             .value_or(ListenerOwner::Nobody);
     }
-    auto const& socket = **found;
     // The kernel gave the listener of the port for want of the connection, which has gone.
-    if (socket.idiag_state == listening_state || ntohs(socket.id.idiag_dport) != own_port)
+    if (socket->idiag_state == listening_state || ntohs(socket->id.idiag_dport) != own_port)
         return ListenerOwner::Nobody;
-    switch (judgement_of({ socket.idiag_state, socket.idiag_uid, socket.idiag_inode })) {
+    switch (judgement_of({ socket->idiag_state, socket->idiag_uid, socket->idiag_inode })) {
     case TcpEndJudgement::ByItsUser:
-        return socket.idiag_uid == getuid() ? ListenerOwner::ThisUser : ListenerOwner::Another;
+        return socket->idiag_uid == getuid() ? ListenerOwner::ThisUser : ListenerOwner::Another;
     case TcpEndJudgement::ByItsListener:
         return loopback_listener_owner(TRY(listeners_at(peer_port)), peer_port, getuid());
     case TcpEndJudgement::Gone:
