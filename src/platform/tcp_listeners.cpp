@@ -10,9 +10,11 @@ namespace velto::platform {
 
 namespace {
 
-constexpr std::string_view established = "01";
-constexpr std::string_view handshake_received = "03"; // SYN_RECV
 constexpr std::string_view listening = "0A";
+
+constexpr uint8_t established_state = 1;
+constexpr uint8_t handshake_received_state = 3; // SYN_RECV
+constexpr uint8_t request_state = 12; // NEW_SYN_RECV, a handshake that has no socket of its own yet
 
 template<typename Number>
 std::optional<Number> hexadecimal(std::string_view digits)
@@ -51,6 +53,7 @@ struct TcpRow {
     TcpEnd local;
     TcpEnd remote;
     std::string_view state;
+    uint8_t state_number;
     uint32_t user;
     uint64_t inode; ///< 0 for a socket that no program holds a file of.
 };
@@ -94,8 +97,9 @@ std::vector<TcpRow> rows_of(std::string_view table)
         auto const remote = end_of(fields[remote_field]);
         auto const user = decimal<uint32_t>(fields[user_field]);
         auto const inode = decimal<uint64_t>(fields[inode_field]);
-        if (local && remote && user && inode)
-            rows.push_back({ *local, *remote, fields[state_field], *user, *inode });
+        auto const state = hexadecimal<uint8_t>(fields[state_field]);
+        if (local && remote && state && user && inode)
+            rows.push_back({ *local, *remote, fields[state_field], *state, *user, *inode });
     }
     return rows;
 }
@@ -123,17 +127,27 @@ std::optional<ListenerOwner> connection_owner(
     for (auto const& row : rows_of(tables)) {
         if (row.state == listening || row.local != local || row.remote != remote)
             continue;
-        if (row.inode != 0)
+        switch (judgement_of({ row.state_number, row.user, row.inode })) {
+        case TcpEndJudgement::ByItsUser:
             return row.user == user ? ListenerOwner::ThisUser : ListenerOwner::Another;
-        // Still waiting to be accepted, whatever user the kernel prints for it.
-        if (row.state == established || row.state == handshake_received) {
-            auto const listeners = parse_proc_net_tcp(tables);
-            return loopback_listener_owner(listeners, local.port, user);
+        case TcpEndJudgement::ByItsListener:
+            return loopback_listener_owner(parse_proc_net_tcp(tables), local.port, user);
+        case TcpEndJudgement::Gone:
+            // Closed by the program that held it, or ended and waiting a while before its ports are used again, as may
+            // an older connection between the same ports that a live one follows.
+            break;
         }
-        // Closed by the program that held it, or ended and waiting a while before its ports are used again, as may an
-        // older connection between the same ports that a live one follows.
     }
     return std::nullopt;
+}
+
+TcpEndJudgement judgement_of(TcpSocket const& socket)
+{
+    if (socket.state == handshake_received_state || socket.state == request_state)
+        return TcpEndJudgement::ByItsListener;
+    if (socket.state != established_state)
+        return TcpEndJudgement::Gone;
+    return socket.inode == 0 ? TcpEndJudgement::ByItsListener : TcpEndJudgement::ByItsUser;
 }
 
 bool takes_loopback_connections(IpAddress const& address)

@@ -34,10 +34,22 @@ struct TcpEnd {
     bool operator==(TcpEnd const&) const = default;
 };
 
+/// What the kernel tells of the socket that holds one end of a connection.
+struct TcpSocket {
+    uint8_t state; ///< As the kernel numbers them: 1 established, 3 and 12 a handshake received, 10 listening.
+    uint32_t user;
+    uint64_t inode; ///< 0 while no program holds a file of it.
+};
+
+/// How the socket at one end of a connection is judged. One that no program has accepted yet has no file, and no
+/// inode: older kernels give user 0 for it, newer ones its listener's. The listener of its port alone can hand it to a
+/// program, so it is judged by that listener. One that has been closed on that side, or has ended, carries nothing.
+enum class TcpEndJudgement { ByItsUser, ByItsListener, Gone };
+TcpEndJudgement judgement_of(TcpSocket const&);
+
 /// Who, of the users of the tables (those of IPv4 and of IPv6, one after the other), holds the end `local` of a live
-/// connection with `remote`, for the user of that number. A connection that no program has accepted yet has no file,
-/// and its row no inode: older kernels print user 0 for it, newer ones its listener's. The listener of its port alone
-/// can hand it to a program, so it is judged by that listener. Nothing where the tables hold no such connection.
+/// connection with `remote`, for the user of that number, judged as above. Nothing where the tables hold no such live
+/// connection.
 std::optional<ListenerOwner> connection_owner(
     std::string_view tables, TcpEnd const& local, TcpEnd const& remote, uint32_t user);
 

@@ -1,6 +1,9 @@
 #include "platform/listener.hpp"
 
 #include "platform/https.hpp"
+#ifndef _WIN32
+#include "platform/linux/loopback_peer.hpp"
+#endif
 
 #include <gmock/gmock.h>
 
@@ -255,6 +258,117 @@ TEST(PostToLoopback, SendsTheLoginOverAConnectionThatOurServerHasNotAcceptedYet)
                                                                                  : "the server was not asked";
     });
     EXPECT_EQ(said, "");
+}
+
+/// A connection of this program to 127.0.0.1 at the port, and the port of its own end.
+struct Connection {
+    explicit Connection(uint16_t port)
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        socklen_t size = sizeof address;
+        if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            ADD_FAILURE() << "No connection to port " << port << ".";
+        own_port = ntohs(address.sin_port);
+    }
+    ~Connection() { close(socket); }
+    Connection(Connection const&) = delete;
+    Connection& operator=(Connection const&) = delete;
+
+    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    uint16_t own_port = 0;
+};
+
+/// A socket of IPv6 that listens on its wildcard and takes IPv4 too, as a server that serves both does.
+struct DualStackListener {
+    DualStackListener()
+    {
+        int const off = 0;
+        sockaddr_in6 address {};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_any;
+        socklen_t size = sizeof address;
+        if (setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0
+            || bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(socket, 1) != 0
+            || getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            ADD_FAILURE() << "No socket could listen on both kinds of address.";
+        port = ntohs(address.sin6_port);
+    }
+    ~DualStackListener() { close(socket); }
+    DualStackListener(DualStackListener const&) = delete;
+    DualStackListener& operator=(DualStackListener const&) = delete;
+
+    int socket = ::socket(AF_INET6, SOCK_STREAM, 0);
+    uint16_t port = 0;
+};
+
+std::string_view name_of(ListenerOwner owner)
+{
+    switch (owner) {
+    case ListenerOwner::Nobody:
+        return "nobody";
+    case ListenerOwner::ThisUser:
+        return "this user";
+    case ListenerOwner::Another:
+        return "another";
+    }
+    return "?";
+}
+
+/// What `loopback_peer_owner` says of the connection, against what it should say; nothing where they agree.
+std::string unless_owner_is(ListenerOwner expected, Connection const& connection, uint16_t port, std::string_view when)
+{
+    auto const owner = loopback_peer_owner(connection.own_port, port);
+    if (!owner)
+        return fmt::format("{}: {}; ", when, owner.error());
+    if (*owner != expected)
+        return fmt::format("{}: {} where {} was due; ", when, name_of(*owner), name_of(expected));
+    return "";
+}
+
+TEST(LoopbackPeerOwner, FollowsAConnectionFromItsHandshakeToItsEnd)
+{
+    // The user of a connection that is still waiting to be accepted is the listener's on newer kernels and 0 on older
+    // ones, so this runs as an ordinary user, for whom 0 is another's.
+    auto const said = as_ordinary_user([] {
+        std::string wrong;
+        for (bool const dual_stack : { false, true }) {
+            auto const kind = dual_stack ? std::string_view("both kinds") : std::string_view("IPv4");
+            std::optional<Listener> listener;
+            std::optional<DualStackListener> dual_listener;
+            if (dual_stack)
+                dual_listener.emplace();
+            else
+                listener.emplace();
+            auto const port = dual_stack ? dual_listener->port : listener->port;
+            auto const listening = dual_stack ? dual_listener->socket : -1;
+            Connection const connection(port);
+            wrong += unless_owner_is(
+                ListenerOwner::ThisUser, connection, port, fmt::format("{}, not accepted yet", kind));
+            auto const accepted = dual_stack ? accept(listening, nullptr, nullptr) : listener->accept_one();
+            wrong += unless_owner_is(ListenerOwner::ThisUser, connection, port, fmt::format("{}, accepted", kind));
+            close(accepted);
+            wrong += unless_owner_is(ListenerOwner::Nobody, connection, port, fmt::format("{}, closed", kind));
+            listener.reset();
+            dual_listener.reset();
+            wrong += unless_owner_is(
+                ListenerOwner::Nobody, connection, port, fmt::format("{}, closed, listener gone", kind));
+        }
+        return wrong;
+    });
+    EXPECT_EQ(said, "");
+}
+
+TEST(LoopbackPeerOwner, IsAnotherForAConnectionThatAnotherUsersProgramHolds)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "Only root can run a listener as another user.";
+    StrangersListener const stranger;
+    Connection const connection(stranger.port);
+    EXPECT_EQ(unless_owner_is(ListenerOwner::Another, connection, stranger.port, "taken by nobody"), "");
 }
 
 TEST(PostToLoopback, SendsNothingOverAConnectionThatAnotherUsersProgramTook)

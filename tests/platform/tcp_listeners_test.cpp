@@ -106,6 +106,28 @@ TEST(TcpConnections, AreFoundByTheEndThatASocketHoldsAndJudgedByTheUserOfThatSoc
     EXPECT_EQ(connection_owner(header + ipv6_waiting, server, client, 1000), ThisUser);
 }
 
+TEST(TcpConnections, AreJudgedByTheirUserOnlyOnceAcceptedAndNotAtAllOnceClosed)
+{
+    using enum TcpEndJudgement;
+    // State, user and inode, as the kernel's diagnostics give them.
+    for (auto const& [socket, judgement] : std::initializer_list<std::pair<TcpSocket, TcpEndJudgement>> {
+             { { 1, 1000, 7 }, ByItsUser },
+             { { 1, 0, 7 }, ByItsUser },
+             // Not accepted yet, with user 0 as older kernels give it, or with the listener's, as newer ones do.
+             { { 1, 0, 0 }, ByItsListener },
+             { { 1, 1000, 0 }, ByItsListener },
+             { { 3, 0, 0 }, ByItsListener },
+             { { 12, 0, 0 }, ByItsListener },
+             // Closed on that side, or ended, even while a program still holds its file.
+             { { 4, 1000, 0 }, Gone },
+             { { 4, 1000, 7 }, Gone },
+             { { 6, 0, 0 }, Gone },
+             { { 7, 1000, 7 }, Gone },
+             { { 10, 1000, 7 }, Gone },
+         })
+        EXPECT_EQ(judgement_of(socket), judgement) << int(socket.state) << " " << socket.user << " " << socket.inode;
+}
+
 TEST(TcpListeners, TakeConnectionsToTheLoopbackAddressOnlyOnItOrOnAWildcard)
 {
     for (auto const& [address, takes] : std::initializer_list<std::pair<IpAddress, bool>> {

@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace velto::platform {
 
@@ -72,6 +74,60 @@ Result<std::vector<TcpListener>> listeners_by_diagnostics(int family, uint16_t p
     }
 }
 
+/// The socket that holds the end at 127.0.0.1 and `port` of a connection with 127.0.0.1 at `peer_port`, looked up by
+/// the kernel's socket diagnostics as a packet of that connection would be: the connection's own socket, one that is
+/// waiting for its handshake or has ended, or, where none matches, the listener of the port. A socket of IPv6 that
+/// took the connection is found the same way, since the kernel keeps its IPv4 connections among the others. Nothing
+/// where the kernel knows no such socket, which it also answers where it has no diagnostics of TCP.
+Result<std::optional<inet_diag_msg>> socket_at_end(uint16_t port, uint16_t peer_port)
+{
+    auto const socket = Handle(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!socket.is_open())
+        return system_failure();
+
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 body;
+    } request {};
+    request.header.nlmsg_len = sizeof(request);
+    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    request.header.nlmsg_flags = NLM_F_REQUEST;
+    request.body.sdiag_family = AF_INET;
+    request.body.sdiag_protocol = IPPROTO_TCP;
+    request.body.idiag_states = ~0U;
+    auto const loopback = htonl(INADDR_LOOPBACK);
+    request.body.id.idiag_sport = htons(port);
+    request.body.id.idiag_dport = htons(peer_port);
+    request.body.id.idiag_src[0] = loopback;
+    request.body.id.idiag_dst[0] = loopback;
+    request.body.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    request.body.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    if (uninterrupted([&] { return send(socket.get(), &request, sizeof(request), 0); }) < 0)
+        return system_failure();
+
+    alignas(nlmsghdr) std::array<char, 8192> buffer {};
+    auto const received = uninterrupted([&] { return recv(socket.get(), buffer.data(), buffer.size(), 0); });
+    if (received < 0)
+        return system_failure();
+    auto length = static_cast<unsigned>(received);
+    auto const* message = reinterpret_cast<nlmsghdr const*>(buffer.data());
+    if (length < sizeof(nlmsghdr) || message->nlmsg_len < sizeof(nlmsghdr) || message->nlmsg_len > length)
+        return failure("the kernel's answer about a socket was cut short");
+    if (message->nlmsg_type == NLMSG_ERROR) {
+        if (message->nlmsg_len < NLMSG_LENGTH(sizeof(nlmsgerr)))
+            return failure("the kernel's answer about a socket was cut short");
+        auto const error = -static_cast<nlmsgerr const*>(NLMSG_DATA(message))->error;
+        if (error == ENOENT)
+            return std::nullopt;
+        return failure("the kernel would not tell of a socket: {}", std::strerror(error));
+    }
+    if (message->nlmsg_type != SOCK_DIAG_BY_FAMILY || message->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+        return failure("the kernel's answer about a socket was not one");
+    inet_diag_msg found {};
+    std::memcpy(&found, NLMSG_DATA(message), sizeof(found));
+    return found;
+}
+
 /// The kernel's tables of TCP sockets, of IPv4 and then of IPv6, which holds those of IPv4 that a socket of IPv6 has.
 Result<Strings> socket_tables()
 {
@@ -118,12 +174,28 @@ Result<ListenerOwner> loopback_listener_owner(uint16_t port)
 
 Result<ListenerOwner> loopback_peer_owner(uint16_t own_port, uint16_t peer_port)
 {
-    // The diagnostics give no user for a connection that is still being made, and the table gives its listener's
-    // only on newer kernels; so the table is read, and such a connection judged by its listener.
-    auto const loopback = ipv4_address({ 127, 0, 0, 1 });
-    auto const tables = join(TRY(socket_tables()), "\n");
-    return connection_owner(tables, { loopback, peer_port }, { loopback, own_port }, getuid())
-        .value_or(ListenerOwner::Nobody);
+    auto const found = socket_at_end(peer_port, own_port);
+    auto const socket = found ? *found : std::nullopt;
+    if (!socket) {
+        // Where the diagnostics are not to be had, or know of no such socket, which is also what they say where they
+        // cannot tell of TCP at all, the tables, which cost milliseconds to read, decide.
+        auto const loopback = ipv4_address({ 127, 0, 0, 1 });
+        auto const tables = join(TRY(socket_tables()), "\n");
+        return connection_owner(tables, { loopback, peer_port }, { loopback, own_port }, getuid())
+            .value_or(ListenerOwner::Nobody);
+    }
+    // The kernel gave the listener of the port for want of the connection, which has gone.
+    if (socket->idiag_state == listening_state || ntohs(socket->id.idiag_dport) != own_port)
+        return ListenerOwner::Nobody;
+    switch (judgement_of({ socket->idiag_state, socket->idiag_uid, socket->idiag_inode })) {
+    case TcpEndJudgement::ByItsUser:
+        return socket->idiag_uid == getuid() ? ListenerOwner::ThisUser : ListenerOwner::Another;
+    case TcpEndJudgement::ByItsListener:
+        return loopback_listener_owner(TRY(listeners_at(peer_port)), peer_port, getuid());
+    case TcpEndJudgement::Gone:
+        break;
+    }
+    return ListenerOwner::Nobody;
 }
 
 }
