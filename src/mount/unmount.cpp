@@ -166,8 +166,10 @@ bool see_rclone_off(
 /// the call. An rclone that was told by the remote control itself needs no second call.
 void tell_rclone_to_quit_again(Context const& context, MountProfile const& profile, RcCredentials const& login)
 {
+    // rclone answers a quit at once, so one that is silent this long is hung, and the unmount need not wait for it.
+    constexpr std::chrono::milliseconds time_to_answer = 10s;
     if (platform::system_can_unmount_rclone() && platform::can_post_to_loopback())
-        std::ignore = call_rc(context, profile, login, { .method = "core/quit" });
+        std::ignore = call_rc(context, profile, login, { .method = "core/quit", .time_limit = time_to_answer });
 }
 
 /// The uploads have had their time. `login` is the one that the mount's rclone answered to.
