@@ -1,6 +1,6 @@
 import { type ChildProcess, execFileSync } from 'node:child_process';
 import { once } from 'node:events';
-import { mkdirSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { userInfo } from 'node:os';
 import { join } from 'node:path';
 import { freePort, isListening, projectRoot, type Sandbox, until } from './sandbox';
@@ -21,6 +21,9 @@ export class Server {
   async start(): Promise<this> {
     this.process = this.launch();
     await until(`the ${this.profile.kind} server`, () => isListening(this.port));
+    // A server that could not take its port would leave a test talking to whoever holds it.
+    if (!listensInFamily(this.process.pid!, this.port))
+      throw new Error(`Another program, not the ${this.profile.kind} server, listens on port ${this.port}.`);
     return this;
   }
 
@@ -28,6 +31,39 @@ export class Server {
     this.process.kill('SIGKILL');
     await once(this.process, 'exit');
   }
+}
+
+/** Whether the process, or one that it started, holds the listening socket of the port on 127.0.0.1. */
+function listensInFamily(pid: number, port: number): boolean {
+  const hex = port.toString(16).toUpperCase().padStart(4, '0');
+  const inodes = new Set(
+    readFileSync('/proc/net/tcp', 'utf8')
+      .split('\n')
+      .map((row) => row.trim().split(/\s+/))
+      .filter((fields) => fields[1]?.endsWith(`:${hex}`) && fields[3] === '0A')
+      .map((fields) => fields[9]),
+  );
+  const children = new Map<number, number[]>();
+  for (const entry of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const parent = Number(readFileSync(`/proc/${entry}/stat`, 'utf8').split(') ')[1].split(' ')[1]);
+      children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+    } catch {
+      // It has ended meanwhile.
+    }
+  }
+  const family = [pid];
+  for (let index = 0; index < family.length; index++) family.push(...(children.get(family[index]) ?? []));
+  return family.some((member) => {
+    try {
+      return readdirSync(`/proc/${member}/fd`).some((fd) => {
+        const link = readlinkSync(`/proc/${member}/fd/${fd}`, { encoding: 'utf8' });
+        return inodes.has(/^socket:\[(\d+)\]$/.exec(link)?.[1] ?? '');
+      });
+    } catch {
+      return false; // It has ended meanwhile, or a descriptor closed as it was read.
+    }
+  });
 }
 
 /** Plays the Velto adapter. */
