@@ -94,19 +94,22 @@ describe('the product', () => {
     const desktopAlone = Picture.ofXvfbScreen(desktop.screenFile, step);
     const app = desktop.launch();
 
-    // The screen, as often as it can be read, from the start until the window has shown for two seconds.
+    // The screen, as often as it can be read, from the start until the window has covered most of that part for two
+    // seconds. On a busy machine a window can take longer than that from its first point on the screen to its whole.
+    const points = inside.width * inside.height;
+    const covers = (colours: Map<string, number>) =>
+      [...colours.values()].reduce((sum, count) => sum + count, 0) > points / 2;
     const frames: Picture[] = [];
     let shownAt: number | undefined;
     for (const startedAt = Date.now(); Date.now() - (shownAt ?? startedAt) < 2000;) {
       const frame = Picture.ofXvfbScreen(desktop.screenFile, step);
       frames.push(frame);
-      if (shownAt === undefined && frame.differsFrom(desktopAlone, inside)) shownAt = Date.now();
+      if (shownAt === undefined && covers(frame.colours(inside, desktopAlone))) shownAt = Date.now();
       if (Date.now() - startedAt > 60_000) throw new Error('The window did not show within a minute.');
       await sleep(0);
     }
     await until('the window', () => app.isVisible());
 
-    const points = inside.width * inside.height;
     const changes = frames.map((frame) => frame.colours(inside, desktopAlone));
     const lightShares = changes.map(
       (colours) =>
@@ -116,10 +119,8 @@ describe('the product', () => {
     expect(Math.max(...lightShares), `of ${frames.length} frames`).toBeLessThan(0.2);
 
     // Its first colour, once it covers most of that part, is one that covers much of the page once it is drawn.
-    const covering = changes.find(
-      (colours) => [...colours.values()].reduce((sum, count) => sum + count, 0) > points / 2,
-    );
-    const [first] = [...covering!].sort(([, one], [, other]) => other - one)[0];
+    const covering = changes.find(covers)!;
+    const [first] = [...covering].sort(([, one], [, other]) => other - one)[0];
     const drawn = frames
       .at(-1)!
       .colours({ x: 0, y: 0, width: desktopAlone.width, height: desktopAlone.height });

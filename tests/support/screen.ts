@@ -64,10 +64,6 @@ export class Picture {
     return counts;
   }
 
-  differsFrom(other: Picture, box: Box): boolean {
-    return this.colours(box, other).size > 0;
-  }
-
   crop({ x, y, width, height }: Box): Picture {
     const rgb = Buffer.alloc(width * height * 3);
     for (let row = 0; row < height; row++)
