@@ -101,7 +101,7 @@ describe('the product', () => {
       [...colours.values()].reduce((sum, count) => sum + count, 0) > points / 2;
     const frames: Picture[] = [];
     let shownAt: number | undefined;
-    for (const startedAt = Date.now(); Date.now() - (shownAt ?? startedAt) < 2000;) {
+    for (const startedAt = Date.now(); shownAt === undefined || Date.now() - shownAt < 2000;) {
       const frame = Picture.ofXvfbScreen(desktop.screenFile, step);
       frames.push(frame);
       if (shownAt === undefined && covers(frame.colours(inside, desktopAlone))) shownAt = Date.now();
