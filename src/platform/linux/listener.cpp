@@ -27,11 +27,11 @@ namespace {
 
 constexpr uint32_t listening_state = 10; // TCP_LISTEN
 
-/// The kernel's socket diagnostics, asked for the listening sockets of one family and port. They walk only the table
-/// of listeners, where reading /proc/net/tcp walks every socket and costs milliseconds on a busy machine.
-Result<std::vector<TcpListener>> listeners_by_diagnostics(int family, uint16_t port)
+/// A socket of the kernel's diagnostics that has been sent the question about TCP sockets that `body` asks, with
+/// `flags` beside `NLM_F_REQUEST`.
+Result<Handle> ask_socket_diagnostics(inet_diag_req_v2 body, uint16_t flags)
 {
-    auto const socket = Handle(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    auto socket = Handle(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
     if (!socket.is_open())
         return system_failure();
 
@@ -41,13 +41,23 @@ Result<std::vector<TcpListener>> listeners_by_diagnostics(int family, uint16_t p
     } request {};
     request.header.nlmsg_len = sizeof(request);
     request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    request.body.sdiag_family = static_cast<uint8_t>(family);
+    request.header.nlmsg_flags = static_cast<uint16_t>(NLM_F_REQUEST | flags);
+    request.body = body;
     request.body.sdiag_protocol = IPPROTO_TCP;
-    request.body.idiag_states = 1U << listening_state;
-    request.body.id.idiag_sport = htons(port); // The kernel lists only the listeners of this port.
     if (uninterrupted([&] { return send(socket.get(), &request, sizeof(request), 0); }) < 0)
         return system_failure();
+    return socket;
+}
+
+/// The kernel's socket diagnostics, asked for the listening sockets of one family and port. They walk only the table
+/// of listeners, where reading /proc/net/tcp walks every socket and costs milliseconds on a busy machine.
+Result<std::vector<TcpListener>> listeners_by_diagnostics(int family, uint16_t port)
+{
+    inet_diag_req_v2 question {};
+    question.sdiag_family = static_cast<uint8_t>(family);
+    question.idiag_states = 1U << listening_state;
+    question.id.idiag_sport = htons(port); // The kernel lists only the listeners of this port.
+    auto const socket = TRY(ask_socket_diagnostics(question, NLM_F_DUMP));
 
     std::vector<TcpListener> listeners;
     alignas(nlmsghdr) std::array<char, 16384> buffer {};
@@ -81,29 +91,17 @@ Result<std::vector<TcpListener>> listeners_by_diagnostics(int family, uint16_t p
 /// where the kernel knows no such socket, which it also answers where it has no diagnostics of TCP.
 Result<std::optional<inet_diag_msg>> socket_at_end(uint16_t port, uint16_t peer_port)
 {
-    auto const socket = Handle(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
-    if (!socket.is_open())
-        return system_failure();
-
-    struct {
-        nlmsghdr header;
-        inet_diag_req_v2 body;
-    } request {};
-    request.header.nlmsg_len = sizeof(request);
-    request.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    request.header.nlmsg_flags = NLM_F_REQUEST;
-    request.body.sdiag_family = AF_INET;
-    request.body.sdiag_protocol = IPPROTO_TCP;
-    request.body.idiag_states = ~0U;
+    inet_diag_req_v2 question {};
+    question.sdiag_family = AF_INET;
+    question.idiag_states = ~0U;
     auto const loopback = htonl(INADDR_LOOPBACK);
-    request.body.id.idiag_sport = htons(port);
-    request.body.id.idiag_dport = htons(peer_port);
-    request.body.id.idiag_src[0] = loopback;
-    request.body.id.idiag_dst[0] = loopback;
-    request.body.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
-    request.body.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
-    if (uninterrupted([&] { return send(socket.get(), &request, sizeof(request), 0); }) < 0)
-        return system_failure();
+    question.id.idiag_sport = htons(port);
+    question.id.idiag_dport = htons(peer_port);
+    question.id.idiag_src[0] = loopback;
+    question.id.idiag_dst[0] = loopback;
+    question.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+    question.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+    auto const socket = TRY(ask_socket_diagnostics(question, 0));
 
     alignas(nlmsghdr) std::array<char, 8192> buffer {};
     auto const received = uninterrupted([&] { return recv(socket.get(), buffer.data(), buffer.size(), 0); });
