@@ -50,7 +50,8 @@ struct Walk {
     std::stop_token quitting;
     uint64_t entries_left = most_entries;
     std::optional<Unreadable> unreadable = {};
-    uint64_t count = 0;
+    uint64_t count = 0; ///< With what could not be read.
+    uint64_t unreadable_count = 0;
 
     /// It may be an upload that waits.
     void count_unreadable(std::string const& path, std::string reason)
@@ -58,6 +59,7 @@ struct Walk {
         if (!unreadable)
             unreadable = Unreadable { .path = path, .reason = std::move(reason) };
         ++count;
+        ++unreadable_count;
     }
 };
 
@@ -200,6 +202,16 @@ Result<std::vector<CachedUploads>> find_cached_uploads(Context const& context, M
     auto groups = TRY(counted);
     std::ranges::move(found, std::back_inserter(groups));
     return groups;
+}
+
+Result<UnsentRecords> count_unsent_records(Context const& context, std::string const& records)
+{
+    // rclone makes the folder as it starts, and one that is gone holds nothing.
+    if (platform::is_missing(records))
+        return UnsentRecords {};
+    Walk walk { .records = records, .quitting = context.queue.quitting() };
+    TRY(context.queue.step_aside_if_slow([&] { return count_waiting_in(records, 0, walk); }));
+    return UnsentRecords { walk.count - walk.unreadable_count, std::move(walk.unreadable) };
 }
 
 }

@@ -42,4 +42,13 @@ struct CachedUploads {
 /// read counts as an upload that waits, in a group of its own.
 Result<std::vector<CachedUploads>> find_cached_uploads(Context const&, MountProfile const&);
 
+/// The files below a mount's root that rclone has written and not yet sent, from the folder of records that rclone
+/// names as its cache's "pathMeta". A file is "Dirty" from its first write, while rclone queues its upload only once
+/// it hears that the file was closed, which the system may tell it after the writer's close has returned; so rclone's
+/// own figures can miss a file that was written, and these cannot.
+struct UnsentRecords {
+    uint64_t count = 0; ///< Of records that say so.
+    std::optional<Unreadable> unreadable; ///< The first of what could not be read, which may be one more.
+};
+Result<UnsentRecords> count_unsent_records(Context const&, std::string const& records);
 }

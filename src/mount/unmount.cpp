@@ -53,40 +53,96 @@ std::string reason_of(CommandOutcome const& outcome)
 /// How many uploads wait, or why rclone could not be asked.
 using PendingUploads = Result<uint64_t>;
 
-PendingUploads pending_uploads(Context const& context, MountProfile const& profile, RcCredentials const& login,
+/// What rclone's records say: those that say so, or else why one could not be read, which may be one more.
+PendingUploads unsent_of(UnsentRecords const& unsent)
+{
+    if (unsent.count > 0 || !unsent.unreadable)
+        return unsent.count;
+    return failure("'{}' in its cache cannot be read ({})", unsent.unreadable->path, unsent.unreadable->reason);
+}
+
+/// What waits, and where the mount's rclone keeps its records of what it has still to send.
+struct Uploads {
+    PendingUploads count = 0; ///< Fails where a record that may be one could not be read.
+    std::optional<std::string> records; ///< None for a mount without a disk cache.
+};
+
+Result<Uploads> pending_uploads(Context const& context, MountProfile const& profile, RcCredentials const& login,
     std::chrono::milliseconds time_limit)
 {
     auto const statistics
         = TRY(rc_answer(call_rc(context, profile, login, { .method = "vfs/stats", .time_limit = time_limit })));
 
     // A mount without a disk cache has no such figures, and uploads nothing late.
-    uint64_t pending = 0;
+    auto const& cache = member(statistics, "diskCache");
+    if (!cache.is_object())
+        return Uploads {};
+    uint64_t queued = 0;
     for (std::string_view const name : { "uploadsQueued", "uploadsInProgress" }) {
-        if (auto const& count = member(member(statistics, "diskCache"), name); count.is_number_unsigned())
-            pending += count.get<uint64_t>();
+        if (auto const& count = member(cache, name); count.is_number_unsigned())
+            queued += count.get<uint64_t>();
     }
-    return pending;
+    auto const& records = member(cache, "pathMeta");
+    if (!records.is_string())
+        return failure("rclone did not say where its cache keeps its records");
+    Uploads uploads { queued, records.get<std::string>() };
+    // A file just closed may not be queued yet, while its record already says that it is to be sent. While some are
+    // queued the wait goes on anyway, and what the mount leaves is counted once it has ended.
+    if (queued == 0)
+        uploads.count = unsent_of(TRY(count_unsent_records(context, *uploads.records)));
+    return uploads;
 }
+
+/// What an unmount's wait for the uploads left.
+struct Drained {
+    PendingUploads pending;
+    std::optional<std::string> records; ///< As the mount's rclone named them.
+};
+
+/// rclone writes a record anew as a file is closed, so one that cannot be read for this long is not being written.
+constexpr std::chrono::milliseconds time_to_write_a_record = 1s;
 
 /// Waits for the uploads, but no longer than the uploads' time, which the page announces, and gives what remains of
 /// them. Other commands run between the questions.
-PendingUploads drain_uploads(Context const& context, MountProfile const& profile, RcCredentials const& login)
+Drained drain_uploads(Context const& context, MountProfile const& profile, RcCredentials const& login)
 {
     auto const deadline = Clock::now() + context.limits.uploads;
-    std::optional<PendingUploads> pending;
+    Drained drained { .pending = failure("rclone was not asked") };
+    bool asked_once = false;
+    auto unreadable_since = Clock::time_point::max();
     while (true) {
         // Each question has what is left of the wait, however little.
         auto const time_left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         auto asked = pending_uploads(context, profile, login, std::max(time_left, 1ms));
+        if (asked)
+            drained.records = asked->records;
+        bool const unreadable = asked && !asked->count;
+        unreadable_since = unreadable ? std::min(unreadable_since, Clock::now()) : Clock::time_point::max();
+        bool const may_be_written = unreadable && Clock::now() - unreadable_since < time_to_write_a_record;
+
         // On a busy machine a question alone may take seconds, and one that the end of the wait cuts short takes
         // nothing from what an earlier answer counted.
-        if (!pending || asked || Clock::now() < deadline)
-            pending = std::move(asked);
-        if (pending->value_or(0) == 0 || Clock::now() + between_questions >= deadline
+        if (!asked_once || asked || Clock::now() < deadline)
+            drained.pending = asked ? std::move(asked->count) : PendingUploads(Failure(asked.error()));
+        asked_once = true;
+        if ((drained.pending.value_or(0) == 0 && !may_be_written) || Clock::now() + between_questions >= deadline
             || context.queue.quitting().stop_requested())
-            return std::move(*pending);
+            return drained;
         context.queue.step_aside([] { std::this_thread::sleep_for(between_questions); });
     }
+}
+
+/// Once the mount is gone, its rclone's records say what it left: a file that was closed only as the mount ended among
+/// them.
+PendingUploads left_behind(Context const& context, Drained const& drained)
+{
+    if (!drained.records)
+        return drained.pending;
+    // A count that could not be made takes nothing from what rclone said.
+    auto counted = count_unsent_records(context, *drained.records);
+    if (counted || drained.pending.value_or(1) == 0)
+        return counted ? unsent_of(*counted) : PendingUploads(Failure(counted.error()));
+    return drained.pending;
 }
 
 /// What the user should know of an unmount that went well.
@@ -191,20 +247,22 @@ Result<DisplayedRun> end_mount(Context const& context, MountProfile const& profi
 }
 
 /// Gives the uploads their time, and asks whether the application quits meanwhile.
-Result<PendingUploads> wait_for_uploads(Context const& context, MountProfile const& profile, RcCredentials const& login)
+Result<Drained> wait_for_uploads(Context const& context, MountProfile const& profile, RcCredentials const& login)
 {
     blot_out_password_in_log(context, profile); // In case the application ended while it was mounting.
-    auto pending = drain_uploads(context, profile, login);
+    auto drained = drain_uploads(context, profile, login);
     if (context.queue.quitting().stop_requested())
         return failure("Velto is quitting, so the mount stays.");
-    return pending;
+    return drained;
 }
 
 /// `login` is the one that the mount's rclone answered to.
 Result<Unmounted> unmount_profile(Context const& context, MountProfile const& profile, RcCredentials const& login)
 {
-    auto pending = TRY(wait_for_uploads(context, profile, login));
-    return Unmounted { TRY(end_mount(context, profile, login)), std::move(pending) };
+    auto const drained = TRY(wait_for_uploads(context, profile, login));
+    auto run = TRY(end_mount(context, profile, login));
+    auto pending = run.outcome.success() ? left_behind(context, drained) : drained.pending;
+    return Unmounted { std::move(run), std::move(pending) };
 }
 
 /// Uploads that an earlier unmount left behind are sent only by a mount of their remote that keeps its cache in the
@@ -266,7 +324,7 @@ Result<> unmount_mounted_profile(Context const& context, MountPlaces const& plac
     auto const& mounted = *owner;
 
     // Once its remote is gone, rclone could never send them.
-    auto const pending = TRY(wait_for_uploads(context, mounted, *mount->owner_login));
+    auto const pending = TRY(wait_for_uploads(context, mounted, *mount->owner_login)).pending;
     if (!pending)
         return failure("Profile '{}' was not deleted: rclone could not be asked about its uploads ({}), so its mount "
                        "stays.",

@@ -357,6 +357,24 @@ describe.concurrent('a mount', () => {
     expect(user.mounts()).toEqual([target]);
   });
 
+  test('waits for a file that is still being written as it starts, and sends it once it is closed', async ({
+    user,
+  }) => {
+    const app = user.start();
+    const server = await startWebDav(user);
+    const { id, target } = await user.mount(app, server);
+    const file = await open(join(target, lateFile.name), 'w');
+    await file.write(lateFile.text);
+
+    const unmount = app.act('unmount_target', { target });
+    await sleep(1000);
+    expect(await isPending(unmount)).toBe(true);
+    await file.close();
+    expect(await unmount).toMatchObject({ success: true, message: 'Unmount completed.' });
+    await app.call('mount_profile', { id });
+    await expectLateFileSent(server, target);
+  });
+
   test("is never taken for another profile's, whose port or target it shares", async ({ user }) => {
     const app = user.start();
     const server = await startWebDav(user);
@@ -578,11 +596,10 @@ describe.concurrent("another user's program that takes a profile's port as its r
         );
         expect((await app.call('load_dashboard')).profiles.map((kept) => kept.id)).toEqual([id]);
       } else {
+        // Its records in the cache still say what it had to send.
         expect((await ended).action).toMatchObject({
           success: true,
-          message: expect.stringMatching(
-            /^Unmount completed, but rclone could not be asked about uploads \(/,
-          ),
+          message: uploadLeft,
           asksAttention: true,
         });
       }
@@ -877,7 +894,12 @@ describe.concurrent('nothing is lost when', () => {
       await app.call('mount_profile', { id });
       const onServer = () => readFile(server.fileOf('late.txt'), 'utf8').catch(() => '');
       await until('the upload', async () => (await onServer()) === 'worth keeping');
-      expect((await app.act('unmount_target', { target })).message).toBe('Unmount completed.');
+      // An unmount waits for what its rclone has still to send, and so counts its own records too.
+      const unmounted =
+        spoil === 'a link to it'
+          ? `Unmount completed, but rclone could not be asked about uploads ('${record}' in its cache cannot be read (${reason})); any that wait will be sent at the next mount.`
+          : 'Unmount completed.';
+      expect((await app.act('unmount_target', { target })).message).toBe(unmounted);
       mend();
       expect(await app.act('delete_profile', { id })).toMatchObject({ message: `Deleted profile '${id}'.` });
       expect(user.readConfig('rclone.conf')).not.toContain(id);

@@ -171,8 +171,11 @@ export class WindowsPrograms {
     const method = methodOf(run);
     const failure = this.rcFailures.get(method);
     if (failure !== undefined) return run.exit(1, { stderr: failure });
+    // rclone names its folder of records as the system's own long form of the path.
+    const records = `\\\\?\\${this.machine.userProfile}\\AppData\\Local\\rclone\\vfsMeta\\${mount.remote.replace(/:$/, '')}`;
     const answers: Record<string, object> = {
       'vfs/list': { vfses: [mount.remote] },
+      'vfs/stats': { diskCache: { uploadsQueued: 0, uploadsInProgress: 0, pathMeta: records } },
       'vfs/refresh': { result: { '': this.rootReads } },
     };
     await run.exit(0, { stdout: JSON.stringify(answers[method] ?? {}) });

@@ -233,6 +233,19 @@ test('an unmount that could not learn of the uploads says why', async () => {
   expect(await mountedTargets()).toEqual(['N:']);
 });
 
+test('an unmount waits for a file whose record says that it is to be sent, though rclone has not queued it yet', async () => {
+  await restart({ timeLimits: { uploads: 2000 } });
+  await connectAndMount('images', 'X:');
+  leaveUploadRecord('images');
+  expect(await unmount('X:')).toMatchObject({
+    success: true,
+    asksAttention: true,
+    message: 'Unmount completed, but 1 upload(s) are still waiting; they will be sent at the next mount.',
+  });
+  expect(programs.rcMethods.filter((method) => method === 'vfs/stats').length).toBeGreaterThan(2);
+  expect(await mountedTargets()).toEqual(['N:']);
+});
+
 /** Leaves what rclone keeps in its cache beside a file of the profile's that it has yet to send. */
 function leaveUploadRecord(id: string) {
   const cache = machine.hostPath(`${machine.userProfile}\\AppData\\Local\\rclone`);
