@@ -23,7 +23,7 @@ import { isPending, test, type User } from '../support/fixtures';
 import { expectLateFileSent, lateFile, leaveLateFile, uploadLeft } from '../support/late-file';
 import { holdLock, isLocked, storedIds } from '../support/locks';
 import { withOwnMounts } from '../support/own-mounts';
-import { freeProfileId, remoteControlPort, until } from '../support/sandbox';
+import { freeProfileId, remoteControlPort, stopProcess, until } from '../support/sandbox';
 import { type Server, startS3, startSftp, startWebDav } from '../support/servers';
 import { Stranger } from '../support/stranger';
 import { makeUserWithoutFuse } from '../support/user-without-fuse';
@@ -274,7 +274,7 @@ describe.concurrent('a mount', () => {
     const app = user.start({ timeLimits: { mount: 4000 } });
     const server = await startWebDav(user);
     const { id } = await user.connect(app, server, { source: 'folder' });
-    server.process.kill('SIGSTOP');
+    await server.hang();
 
     const mount = app.call('mount_profile', { id });
     await app.call('load_dashboard');
@@ -288,7 +288,7 @@ describe.concurrent('a mount', () => {
     const server = await startWebDav(user);
     const fields = { source: 'folder', options: '--timeout 2s --low-level-retries 1' };
     const profile = await user.connect(app, server, fields);
-    server.process.kill('SIGSTOP');
+    await server.hang();
 
     const first = app.call('mount_profile', profile);
     await until('the first rclone', () => user.rclone('mount').length === 1);
@@ -580,7 +580,7 @@ describe.concurrent("another user's program that takes a profile's port as its r
       const server = await startWebDav(user);
       const { id, target } = await user.mount(app, server);
       expect(readdirSync(target)).toEqual([]);
-      server.process.kill('SIGSTOP');
+      await server.hang();
       await writeFile(join(target, 'late.txt'), 'worth keeping');
       const stranger = Stranger.lieInWait(user, remoteControlPort(id), remoteOf(user));
 
@@ -604,7 +604,7 @@ describe.concurrent("another user's program that takes a profile's port as its r
         });
       }
       expect(loginsSentTo(stranger)).toEqual([]);
-      server.process.kill('SIGCONT');
+      server.resume();
     },
   );
 });
@@ -668,21 +668,21 @@ describe.concurrent('nothing is lost when', () => {
     const profile = await user.mount(app, server, { keepLocalPaths: 'a.txt' });
     const { id, target } = profile;
 
-    server.process.kill('SIGSTOP');
+    await server.hang();
     const prefetch = app.act('prefetch_pinned_files', { id });
     symlinkSync(join(target, 'below'), user.path('link'));
     const inside = await user.draft({ target: user.path('link/inside'), adaptiveControlEnabled: true });
     await app.call('save_profile', { profile: inside });
     await app.call('save_profile', { profile: { ...profile, adaptiveControlEnabled: true } });
     if (!(await isPending(prefetch))) expect(await prefetch.catch(String)).toBe('still pending');
-    server.process.kill('SIGCONT');
+    server.resume();
     expect(await prefetch).toMatchObject({ success: true });
 
-    server.process.kill('SIGSTOP');
+    await server.hang();
     await app.call('save_profile', { profile });
     await app.call('warm_remote_listing', { id });
     expect(await app.act('unmount_target', { target })).toMatchObject({ success: true });
-    server.process.kill('SIGCONT');
+    server.resume();
     expect((await app.act('mount_profile', { id })).message).toBe("Mounted 'Photos'.");
   });
 
@@ -715,11 +715,11 @@ describe.concurrent('nothing is lost when', () => {
     const target = user.path('elsewhere');
     await first.call('save_profile', { profile: { ...profile, target } });
 
-    server.process.kill('SIGSTOP');
+    await server.hang();
     first.call('mount_profile', profile).catch(() => {});
     await until('rclone', () => user.rclone('mount').some(({ commandLine }) => commandLine.includes(target)));
     first.process.kill('SIGKILL');
-    server.process.kill('SIGCONT');
+    server.resume();
     await until('the mount', () => user.mounts().length === 1);
 
     const next = user.start();
@@ -734,7 +734,7 @@ describe.concurrent('nothing is lost when', () => {
     const server = await startWebDav(user);
     const { id, target } = await user.mount(app, server);
     expect(readdirSync(target)).toEqual([]);
-    server.process.kill('SIGSTOP');
+    await server.hang();
     await writeFile(join(target, lateFile.name), lateFile.text);
 
     const unmount = app.act('unmount_target', { target });
@@ -771,7 +771,7 @@ describe.concurrent('nothing is lost when', () => {
     expect(user.readConfig('rclone.conf')).toContain(`[tessaro-${id}]`);
 
     expect(readdirSync(target)).toEqual([]);
-    server.process.kill('SIGSTOP');
+    await server.hang();
     await writeFile(join(target, 'kept.txt'), 'still here');
     await expect(app.call('delete_profile', { id })).rejects.toThrow(
       "Profile 'Photos' was not deleted: 1 upload(s) are still waiting, so its mount stays to send them.",
@@ -779,7 +779,7 @@ describe.concurrent('nothing is lost when', () => {
     expect(user.mounts()).toEqual([target]);
     expect((await app.call('load_dashboard')).profiles.map((kept) => kept.id)).toEqual([id]);
 
-    server.process.kill('SIGCONT');
+    server.resume();
     await writeFile(join(target, 'more.txt'), 'and this');
     expect(await app.act('delete_profile', { id })).toMatchObject({ message: `Deleted profile '${id}'.` });
     expect(readFileSync(server.fileOf('kept.txt'), 'utf8')).toBe('still here');
@@ -796,7 +796,8 @@ describe.concurrent('nothing is lost when', () => {
     const server = await startWebDav(user);
     const { id, target } = await user.mount(app, server);
     const [rclone] = user.rclone('mount');
-    process.kill(rclone.pid, signal);
+    if (signal === 'SIGSTOP') await stopProcess(rclone.pid);
+    else process.kill(rclone.pid, signal);
 
     const deleted = app.call('delete_profile', { id });
     const refused = expect(deleted).rejects.toThrow(
@@ -948,7 +949,7 @@ describe.concurrent('a delete and a mount of one profile', () => {
     const { id } = await user.connect(mounter, server);
 
     // While the server hangs, the mount cannot come up, and holds its lock.
-    server.process.kill('SIGSTOP');
+    await server.hang();
     const mounted = mounter.act('mount_profile', { id });
     await until('the mount to be under way', () => isLocked(join(user.configDir, `mount-velto-${id}.lock`)));
     const deleted = deleter.act('delete_profile', { id });
@@ -956,7 +957,7 @@ describe.concurrent('a delete and a mount of one profile', () => {
     await sleep(1000);
     expect(await isPending(mounted)).toBe(true);
     expect(await isPending(deleted)).toBe(true);
-    server.process.kill('SIGCONT');
+    server.resume();
 
     const [mount, deletion] = await outcomes;
     expect(mount).toMatchObject({ value: { message: "Mounted 'Photos'." } });
@@ -1071,7 +1072,7 @@ describe.concurrent('a file that an unmount left in the cache', () => {
     // taken up by the one that comes back.
     {
       how: 'hangs',
-      fail: (server: Server) => server.start().then(() => void server.process.kill('SIGSTOP')),
+      fail: (server: Server) => server.start().then(() => server.hang()),
       comeBack: (server: Server) => server.stop().then(() => server.start()),
     },
   ])(

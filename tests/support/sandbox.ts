@@ -113,6 +113,23 @@ export async function until(what: string, isSo: () => unknown, seconds = 60): Pr
   }
 }
 
+/**
+ * Stops a process, and returns once all of its threads have stopped. The first thread that takes the signal stops the
+ * others, so on a busy machine, until it is given a processor, they go on serving.
+ */
+export async function stopProcess(pid: number): Promise<void> {
+  process.kill(pid, 'SIGSTOP');
+  const states = () =>
+    readdirSync(`/proc/${pid}/task`).flatMap((thread) => {
+      try {
+        return [readFileSync(`/proc/${pid}/task/${thread}/stat`, 'utf8').split(') ')[1][0]];
+      } catch {
+        return []; // It has ended meanwhile.
+      }
+    });
+  await until(`process ${pid} to stop`, () => states().every((state) => state === 'T' || state === 't'));
+}
+
 /** Velto derives a profile's remote-control port from its id, within this range. */
 const remoteControlPorts = { first: 55720, count: 5000 };
 

@@ -3,7 +3,7 @@ import { once } from 'node:events';
 import { mkdirSync, readdirSync, readFileSync, readlinkSync } from 'node:fs';
 import { userInfo } from 'node:os';
 import { join } from 'node:path';
-import { freePort, isListening, projectRoot, type Sandbox, until } from './sandbox';
+import { freePort, isListening, projectRoot, type Sandbox, stopProcess, until } from './sandbox';
 
 /** A real storage server on loopback. It ends with its sandbox. */
 export class Server {
@@ -30,6 +30,15 @@ export class Server {
   async stop(): Promise<void> {
     this.process.kill('SIGKILL');
     await once(this.process, 'exit');
+  }
+
+  /** Once this returns, the server answers nothing, and takes connections that it never serves. */
+  hang(): Promise<void> {
+    return stopProcess(this.process.pid!);
+  }
+
+  resume(): void {
+    this.process.kill('SIGCONT');
   }
 }
 

@@ -48,8 +48,8 @@ async function mountWithUploadLeft(
   target: string,
 ) {
   expect(await velto.act(resources[language].translation.editor.actions.mountVelto)).toMatch(/^success \| /);
-  server.process.kill('SIGSTOP');
-  onTestFinished(() => void server.process.kill('SIGCONT'));
+  await server.hang();
+  onTestFinished(() => server.resume());
   writeFileSync(join(target, lateFile.name), lateFile.text);
 }
 
@@ -185,13 +185,13 @@ test.each([
     // The next mount sends it before anything lists the folder, and says so while the storage keeps it waiting.
     await server.stop();
     await server.start();
-    server.process.kill('SIGSTOP');
+    await server.hang();
     await velto.button(editor.actions.mountVelto).click();
     await velto.page.clock.runFor(2000);
     await expectText(velto.page.locator('.editor-actions cds-button[disabled]')).toContain(
       editor.actions.sendingLeftUploads.replace('{{seconds}}', '30'),
     );
-    server.process.kill('SIGCONT');
+    server.resume();
     await expectText(velto.toasts).toContain('Files');
     expect(await velto.takeToast()).toMatch(/^success \| /);
     await expectLateFileSent(server, target);
