@@ -65,7 +65,7 @@ async function focus(title: string): Promise<void> {
 }
 
 /** Confirms the message box, which is all that is left on the screen, and gives the exit code. */
-async function dismissError(app: WindowsProgram, sentence: string): Promise<number | null> {
+async function dismissError(app: WindowsProgram, sentence: string) {
   await expect.poll(() => app.standardError).toContain(sentence);
   await waitForWindow(desktop, 'Velto');
   await until('the message box to close', async () => {

@@ -111,7 +111,8 @@ export class Desktop {
 /** The running application, as its user meets it. */
 export class App {
   readonly tray: Tray;
-  readonly exitCode: Promise<number | null>;
+  /** Or the signal that ended it, which a failed test then names. */
+  readonly exitCode: Promise<number | NodeJS.Signals | null>;
   standardError = '';
 
   constructor(
@@ -119,7 +120,7 @@ export class App {
     readonly process: ChildProcess,
   ) {
     this.tray = new Tray(desktop.bus, process.pid!);
-    this.exitCode = once(process, 'exit').then(([code]) => code);
+    this.exitCode = once(process, 'exit').then(([code, signal]) => code ?? signal);
     process.stderr!.on('data', (text) => (this.standardError += text));
   }
 
@@ -161,7 +162,7 @@ export class App {
     await until('the window to go', async () => !(await this.isVisible()));
   }
 
-  async quit(): Promise<number | null> {
+  async quit(): Promise<number | NodeJS.Signals | null> {
     await this.tray.choose('Quit Velto');
     return this.exitCode;
   }

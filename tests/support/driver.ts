@@ -60,7 +60,8 @@ export class Driver {
   /** Every line that it has answered. */
   readonly transcript: string[] = [];
   private readonly open = new Map<number, { resolve(value: never): void; reject(error: Error): void }>();
-  private readonly ended: Promise<number | null>;
+  /** Its exit code, or the signal that ended it. */
+  private readonly ended: Promise<number | NodeJS.Signals | null>;
   private lastId = 0;
 
   constructor(sandbox: Sandbox, options: DriverOptions = {}) {
@@ -73,9 +74,10 @@ export class Driver {
     // A write to a driver that has ended is told through the call that goes unanswered.
     this.process.stdin!.on('error', () => {});
     createInterface(this.process.stdout!).on('line', (line) => this.settle(line));
-    this.ended = once(this.process, 'close').then(([code]) => {
-      for (const call of this.open.values()) call.reject(new Error(`The driver ended with code ${code}.`));
-      return code;
+    this.ended = once(this.process, 'close').then(([code, signal]) => {
+      const ending = code ?? signal;
+      for (const call of this.open.values()) call.reject(new Error(`The driver ended with code ${ending}.`));
+      return ending;
     });
   }
 
@@ -93,7 +95,7 @@ export class Driver {
   }
 
   /** Ends the input, and gives the exit code. */
-  close(): Promise<number | null> {
+  close(): Promise<number | NodeJS.Signals | null> {
     this.process.stdin!.end();
     return this.ended;
   }

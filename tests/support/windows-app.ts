@@ -16,7 +16,8 @@ interface MenuItem {
 
 /** A Windows program on a desktop under Wine. */
 export class WindowsProgram {
-  readonly exitCode: Promise<number | null>;
+  /** Or the signal that ended it, which a failed test then names. */
+  readonly exitCode: Promise<number | NodeJS.Signals | null>;
   standardError = '';
   protected readonly process: ChildProcess;
 
@@ -27,7 +28,7 @@ export class WindowsProgram {
   ) {
     const options = { env: { ...desktop.env, ...env }, stdio: 'pipe' } as const;
     this.process = desktop.sandbox.spawn(join(projectRoot, 'scripts/wine'), command, options);
-    this.exitCode = once(this.process, 'exit').then(([code]) => code);
+    this.exitCode = once(this.process, 'exit').then(([code, signal]) => code ?? signal);
     this.process.stderr!.on('data', (text) => (this.standardError += text));
   }
 
