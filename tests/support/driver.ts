@@ -110,6 +110,8 @@ export class Driver {
     // A driver that is killed can leave half a line.
     if (this.process.killed) return;
     this.transcript.push(line);
+    // Anything else is a fault, such as a crash report under Wine from a program that shares the driver's output.
+    if (!line.startsWith('{')) throw new Error(`The driver printed what is not an answer: ${line}`);
     const answer = JSON.parse(line);
     const call = this.open.get(answer.id);
     this.open.delete(answer.id);
