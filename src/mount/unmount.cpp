@@ -107,27 +107,26 @@ constexpr std::chrono::milliseconds time_to_write_a_record = 1s;
 Drained drain_uploads(Context const& context, MountProfile const& profile, RcCredentials const& login)
 {
     auto const deadline = Clock::now() + context.limits.uploads;
-    Drained drained { .pending = failure("rclone was not asked") };
-    bool asked_once = false;
+    std::optional<PendingUploads> pending;
+    std::optional<std::string> records;
     auto unreadable_since = Clock::time_point::max();
     while (true) {
         // Each question has what is left of the wait, however little.
         auto const time_left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         auto asked = pending_uploads(context, profile, login, std::max(time_left, 1ms));
         if (asked)
-            drained.records = asked->records;
+            records = asked->records;
         bool const unreadable = asked && !asked->count;
         unreadable_since = unreadable ? std::min(unreadable_since, Clock::now()) : Clock::time_point::max();
         bool const may_be_written = unreadable && Clock::now() - unreadable_since < time_to_write_a_record;
 
         // On a busy machine a question alone may take seconds, and one that the end of the wait cuts short takes
         // nothing from what an earlier answer counted.
-        if (!asked_once || asked || Clock::now() < deadline)
-            drained.pending = asked ? std::move(asked->count) : PendingUploads(Failure(asked.error()));
-        asked_once = true;
-        if ((drained.pending.value_or(0) == 0 && !may_be_written) || Clock::now() + between_questions >= deadline
+        if (!pending || asked || Clock::now() < deadline)
+            pending = asked ? std::move(asked->count) : PendingUploads(Failure(asked.error()));
+        if ((pending->value_or(0) == 0 && !may_be_written) || Clock::now() + between_questions >= deadline
             || context.queue.quitting().stop_requested())
-            return drained;
+            return { std::move(*pending), std::move(records) };
         context.queue.step_aside([] { std::this_thread::sleep_for(between_questions); });
     }
 }
